@@ -1,0 +1,1 @@
+# DOSBox tests: filled in by tests/dosbox/

@@ -1,0 +1,49 @@
+#include "console/miscutil.h"
+
+#include "detect/qwik.h"
+
+void MISCUTIL_INIT(Platform& pc, Qwik& q, MiscUtil& m) {
+  QINIT(pc, q);
+  m.MONO = 0xB000;
+  m.CGA = 0xB800;
+  m.REDIRECT = false;
+}
+
+void COLOR(Platform& pc, int16_t FRNTCOLR, int16_t BCKCOLR) {
+  uint8_t attr = pc.conAttr();
+  uint8_t f = static_cast<uint8_t>(FRNTCOLR);
+  if (f > 15)
+    attr = static_cast<uint8_t>((attr & 0x70) | (f & 0x0F) | 0x80);
+  else
+    attr = static_cast<uint8_t>((attr & 0x70) | f);
+  uint8_t b = static_cast<uint8_t>(BCKCOLR);
+  attr = static_cast<uint8_t>((attr & 0x8F) | ((b & 7) << 4));
+  pc.setConAttr(attr);
+}
+
+ST255 CAPS(const ST255& STRG) {
+  ST255 r = STRG;
+  for (unsigned i = 0; i < r.len; ++i)
+    if (r.s[i] >= 'a' && r.s[i] <= 'z') r.s[i] = static_cast<char>(r.s[i] - 32);
+  return r;
+}
+
+void REDIRECTION(Runtime& rt, MiscUtil& m, bool OPEN) {
+  if (OPEN) {
+    m.REDIRECT = true;
+    rt.input.assignHandle(0);
+    rt.input.reset();
+    rt.output.assignHandle(1);
+    rt.output.rewrite();
+    m.CONIN.assignConsole();
+    m.CONIN.reset();
+    m.CONOUT.assignConsole();
+    m.CONOUT.rewrite();
+  } else {
+    m.REDIRECT = false;
+    rt.input.close();
+    rt.output.close();
+    m.CONIN.close();
+    m.CONOUT.close();
+  }
+}

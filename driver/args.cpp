@@ -1,0 +1,41 @@
+#include "driver/args.h"
+
+namespace {
+
+bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }
+
+}  // namespace
+
+Args Args::fromPsp(Platform& pc) {
+  uint16_t psp = pc.pspSegment();
+  unsigned n = pc.peekb(psp, 0x80);
+  if (n > 127) n = 127;
+  char buf[127];
+  pc.readBlock(psp, 0x81, buf, static_cast<uint16_t>(n));
+  return fromTail(buf, n);
+}
+
+Args Args::fromTail(const char* p, unsigned n) {
+  Args a;
+  a.tail_.assign(p, n);
+  return a;
+}
+
+unsigned Args::count() const {
+  unsigned words = 0;
+  for (unsigned i = 0; i < tail_.len; ++i)
+    if (!isSeparator(tail_.s[i]) && (i == 0 || isSeparator(tail_.s[i - 1]))) ++words;
+  return words;
+}
+
+ST127 Args::word(unsigned n) const {
+  ST127 w;
+  unsigned words = 0;
+  for (unsigned i = 0; i < tail_.len; ++i) {
+    if (isSeparator(tail_.s[i])) continue;
+    if (i == 0 || isSeparator(tail_.s[i - 1])) ++words;
+    if (words == n) w.append(tail_.s[i]);
+    else if (words > n) break;
+  }
+  return w;
+}

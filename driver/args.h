@@ -1,0 +1,22 @@
+// The program's arguments: the words of the command tail (PSP offset 80h),
+// split at every character whose code is 32 or less. There is no quoting.
+#pragma once
+
+#include "common/pstring.h"
+#include "platform/platform.h"
+
+class Args {
+ public:
+  // Reads the command tail of the program's PSP. A length byte above 127
+  // is taken as 127, the most a PSP holds.
+  static Args fromPsp(Platform& pc);
+  // The same from a given tail text (for tests).
+  static Args fromTail(const char* p, unsigned n);
+
+  unsigned count() const;
+  // The n-th word, counted from 1; empty when there is none.
+  ST127 word(unsigned n) const;
+
+ private:
+  ST127 tail_;
+};

@@ -1,0 +1,164 @@
+#include "driver/kestrix.h"
+
+#include "console/givemsg9.h"
+#include "console/miscutil.h"
+#include "detect/get.h"
+#include "detect/qwik.h"
+#include "driver/args.h"
+#include "driver/check.h"
+#include "driver/envspace.h"
+#include "driver/errtest.h"
+#include "environment/tpenv.h"
+
+namespace {
+
+const char kNoSpace[] = "Insufficient environment space for ";
+
+// The program's globals, alive for the whole run.
+struct Program {
+  explicit Program(Platform& pc) : rt(pc), misc(pc), CON(pc) {}
+
+  Runtime rt;
+  Qwik qwik;
+  MiscUtil misc;
+  TextChannel CON;
+  Options o;
+  Report rep;
+  ST80 COMMANDSTRG;
+  ST20 VIDVARIABLE;
+  uint16_t ERRLEVEL = 0;
+  ENVREC ENV;
+  bool NOPAUSE = false;
+  int16_t DOSERROR = 0;
+
+  [[noreturn]] void run();
+  void writeVariables();
+  void setVar(const ST255& name, const ST255& value, const char* what);
+  void storeEnvSpace(unsigned passes);
+  void debugReport();
+};
+
+// Stores one variable; a refusal gets its message after an empty line.
+void Program::setVar(const ST255& name, const ST255& value, const char* what) {
+  if (SETENVSTR(rt.pc, ENV, name, value)) return;
+  rt.output.writeln();
+  rt.output.write(kNoSpace);
+  rt.output.writeln(what);
+}
+
+// Measures the free space and stores it as ENV, `passes` times; only the
+// last store's result decides whether its message is written.
+void Program::storeEnvSpace(unsigned passes) {
+  for (unsigned i = 1; i <= passes; ++i) {
+    GET_ENV_SPACE(rt.pc, ENV, o, rep.ENVSPACE, ERRLEVEL);
+    if (i < passes)
+      SETENVSTR(rt.pc, ENV, "ENV", rep.ENVSPACE);
+    else
+      setVar("ENV", rep.ENVSPACE, "Environment-space-free DOS variable.");
+  }
+}
+
+void Program::writeVariables() {
+  VIDVARIABLE = COMMANDSTRG;
+  if (ENV.ENVSEG == 0) {
+    rt.output.writeln("Can't find master environment.");
+    return;
+  }
+  if (o.DO_VID) setVar(VIDVARIABLE, rep.VIDEOTYPE, "video-type DOS variable.");
+  if (o.DO_RC) {
+    setVar("ROW", rep.ROWSTR, "row DOS variable.");
+    setVar("COL", rep.COLSTR, "column DOS variable.");
+  }
+  if (o.DO_SYS) setVar("SYS", rep.SYSTYPE, "system-type DOS variable.");
+  if (o.DO_CPU) setVar("CPU", rep.CPUTYPE, "CPU-type DOS variable.");
+  if (o.DO_VER) {
+    if (o.DO_SHORT_VER)
+      setVar("VER", rep.DOSVER, "shortened DOS-version DOS variable.");
+    else
+      setVar("_DOSVER", rep.DOSVER, "DOS-version DOS variable.");
+  }
+  if (o.DO_KBD) setVar("KBD", rep.KBDTYPE, "keyboard-type DOS variable.");
+  if (o.DO_TOTAL_ENVSPACE) {
+    GET_TOTAL_ENV_SPACE(ENV, rep.TOTALENVSPACE, ERRLEVEL);
+    setVar("TENV", rep.TOTALENVSPACE, "Total-environment-space DOS variable.");
+  }
+  if (o.DO_ENVSPACE) storeEnvSpace(3);
+  const bool drive[4] = {o.DO_DRIVEA, o.DO_DRIVEB, o.DO_DRIVEC, o.DO_DRIVED};
+  for (unsigned d = 0; d < 4; ++d) {
+    if (!drive[d]) continue;
+    char name[2] = {static_cast<char>('A' + d), 0};
+    char what[] = "?-drive DOS variable.";
+    what[0] = name[0];
+    setVar(name, rep.DRVDESC[d], what);
+  }
+}
+
+void Program::debugReport() {
+  TextChannel& out = rt.output;
+  out.writeln();
+  out.writeln("DOS ENVIRONMENT REPORT");
+  out.writeln("______________________");
+  MASTERENV(rt.pc, ENV);
+  if (ENV.ENVSEG != 0) DUMPENV(rt.pc, ENV, out);
+  if (o.DO_ERRLEVEL) {
+    out.write("Errorlevel: ");
+    out.writeUnsigned(ERRLEVEL);
+    out.writeln();
+  }
+  out.writeln();
+  out.write("Doserror: ");
+  out.writeSigned(DOSERROR);
+  out.writeln();
+}
+
+void Program::run() {
+  // Start-up order: the run time and console layer, the display detection,
+  // then the console utilities (which detect the display once more).
+  rt.start();
+  QWIK_INIT(rt.pc, qwik);
+  MISCUTIL_INIT(rt.pc, qwik, misc);
+
+  REDIRECTION(rt, misc, true);
+  CON.assignConsole();
+  CON.rewrite();
+
+  DOSERROR = 0;
+  VIDVARIABLE.clear();
+  Args args = Args::fromPsp(rt.pc);
+  NOPAUSE = CAPS(args.word(1)).equals("NP");
+  CHECK(args, o, COMMANDSTRG, CON);
+
+  if (args.count() == 0 || NOPAUSE) {
+    GIVE_MESSAGE(rt, CON, NOPAUSE);
+  } else {
+    if (o.ERRLEVELDEBUG)
+      GETERRLEVELPARAMS(COMMANDSTRG, ERRLEVEL);
+    else
+      GET(rt, qwik, o, rep, ERRLEVEL);
+    MASTERENV(rt.pc, ENV);
+
+    if (o.DO_ERRLEVEL) {
+      if (o.DO_ENVSPACE) GET_ENV_SPACE(rt.pc, ENV, o, rep.ENVSPACE, ERRLEVEL);
+      if (o.DO_TOTAL_ENVSPACE) GET_TOTAL_ENV_SPACE(ENV, rep.TOTALENVSPACE, ERRLEVEL);
+    } else {
+      writeVariables();
+    }
+
+    // An ENV variable, new or from an earlier run, states the free space
+    // with itself in place.
+    if (!GETENVSTR(rt.pc, ENV, "ENV").empty()) storeEnvSpace(2);
+
+    if (o.DEBUG) debugReport();
+  }
+
+  CON.close();
+  REDIRECTION(rt, misc, false);
+  rt.halt(o.DO_ERRLEVEL ? static_cast<uint8_t>(ERRLEVEL) : 0);
+}
+
+}  // namespace
+
+void kestrixMain(Platform& pc) {
+  Program p(pc);
+  p.run();
+}

@@ -1,0 +1,149 @@
+#include "platform/runtime.h"
+
+#include "common/numtext.h"
+
+namespace {
+
+const char* errorText(uint8_t code) {
+  switch (code) {
+    case kErrDiskWrite: return "disk write error";
+    case kErrNotOpen: return "file not open";
+    case kErrNotForOutput: return "file not open for output";
+    case 6: return "invalid file handle";
+    default: return "I/O error";
+  }
+}
+
+}  // namespace
+
+void runtimeError(Platform& pc, uint8_t code) {
+  ST80 line("\r\nRuntime error ");
+  appendUnsigned(line, code);
+  line.append(": ");
+  line.append(errorText(code));
+  line.append(".\r\n");
+  pc.conWrite(line.s, line.len);
+  pc.terminate(code);
+}
+
+void TextChannel::assignConsole() {
+  console_ = true;
+  mode_ = Mode::Closed;
+  used_ = 0;
+}
+
+void TextChannel::assignHandle(uint8_t handle) {
+  console_ = false;
+  handle_ = handle;
+  mode_ = Mode::Closed;
+  used_ = 0;
+}
+
+void TextChannel::rewrite() {
+  if (!console_) {
+    uint16_t err = pc_.dosCheckHandle(handle_);
+    if (err != 0) runtimeError(pc_, static_cast<uint8_t>(err));
+  }
+  used_ = 0;
+  mode_ = Mode::Output;
+}
+
+void TextChannel::reset() {
+  if (!console_) {
+    uint16_t err = pc_.dosCheckHandle(handle_);
+    if (err != 0) runtimeError(pc_, static_cast<uint8_t>(err));
+  }
+  used_ = 0;
+  mode_ = Mode::Input;
+}
+
+void TextChannel::close() {
+  if (mode_ == Mode::Closed) runtimeError(pc_, kErrNotOpen);
+  bool ok = mode_ != Mode::Output || flushBuffer();
+  mode_ = Mode::Closed;
+  if (!ok) runtimeError(pc_, kErrDiskWrite);
+}
+
+bool TextChannel::flushBuffer() {
+  unsigned n = used_;
+  used_ = 0;
+  if (n == 0) return true;
+  if (console_) {
+    pc_.conWrite(buf_, static_cast<uint16_t>(n));
+    return true;
+  }
+  uint16_t written = 0;
+  uint16_t err = pc_.dosWrite(handle_, buf_, static_cast<uint16_t>(n), written);
+  return err == 0 && written == n;
+}
+
+void TextChannel::put(const char* p, unsigned n) {
+  while (n > 0) {
+    if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(pc_, kErrDiskWrite);
+    unsigned room = sizeof buf_ - used_;
+    unsigned k = n < room ? n : room;
+    for (unsigned i = 0; i < k; ++i) buf_[used_ + i] = p[i];
+    used_ = static_cast<uint8_t>(used_ + k);
+    p += k;
+    n -= k;
+  }
+}
+
+void TextChannel::write(const char* p, unsigned n) {
+  if (mode_ == Mode::Closed) runtimeError(pc_, kErrNotOpen);
+  if (mode_ == Mode::Input) runtimeError(pc_, kErrNotForOutput);
+  put(p, n);
+  if (!flushBuffer()) runtimeError(pc_, kErrDiskWrite);
+}
+
+void TextChannel::write(const char* text) {
+  unsigned n = 0;
+  while (text[n] != 0) ++n;
+  write(text, n);
+}
+
+void TextChannel::writeUnsigned(uint32_t v) {
+  char buf[12];
+  write(buf, formatUnsigned(v, buf));
+}
+
+void TextChannel::writeSigned(int32_t v) {
+  char buf[12];
+  write(buf, formatSigned(v, buf));
+}
+
+void TextChannel::flushQuietly() {
+  if (mode_ == Mode::Output) flushBuffer();
+}
+
+void Runtime::start() {
+  Regs r;
+  r.ah = 0x0F;  // get current video mode
+  pc.intr(0x10, r);
+  uint8_t mode = r.al & 0x7F;
+  if (mode > 3 && mode != 7) {
+    pc.pokeb(0x40, 0x87, static_cast<uint8_t>(pc.peekb(0x40, 0x87) & ~1));
+    Regs s;
+    s.ax = 0x0003;  // set mode 3: 80 x 25 colour text
+    pc.intr(0x10, s);
+  }
+  input.assignConsole();
+  input.reset();
+  output.assignConsole();
+  output.rewrite();
+}
+
+int Runtime::readKey() {
+  int k = pc.readKey();
+  if (k == kKeyBreak) {
+    pc.flushKeys();
+    pc.conWrite("^C\r\n", 4);
+    halt(255);
+  }
+  return k;
+}
+
+void Runtime::halt(uint8_t code) {
+  output.flushQuietly();
+  pc.terminate(code);
+}

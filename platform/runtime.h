@@ -1,0 +1,90 @@
+// The run time of the program: the standard text channels INPUT and OUTPUT,
+// the console layer's start-up, key reads with the Ctrl-Break rule, and the
+// run-time error report. Built on the platform interface, so it is the same
+// code on DOS and on the simulated machine.
+#pragma once
+
+#include "common/pstring.h"
+#include "platform/platform.h"
+
+// Run-time error numbers, reported on the screen and used as exit code.
+enum RunError : uint8_t {
+  kErrDiskWrite = 101,   // a write to a DOS handle failed or was cut short
+  kErrNotOpen = 103,     // write to or close of a channel that is not open
+  kErrNotForOutput = 105 // write to a channel opened for input
+};
+
+// Writes the one-line run-time error report on the screen and ends the
+// program with `code` as exit code.
+[[noreturn]] void runtimeError(Platform& pc, uint8_t code);
+
+// A text channel bound either to the console device (the screen, which
+// redirection does not reach) or to a DOS handle (which follows redirection).
+// Writes are buffered and flushed at the end of every write call; every
+// open, write and close is checked.
+class TextChannel {
+ public:
+  explicit TextChannel(Platform& pc) : pc_(pc) {}
+
+  void assignConsole();
+  void assignHandle(uint8_t handle);
+  void rewrite();  // open for output
+  void reset();    // open for input
+  void close();    // writes out what is buffered; the DOS handle stays open
+  bool isOpen() const { return mode_ != Mode::Closed; }
+  bool isConsole() const { return console_; }
+
+  void write(const char* p, unsigned n);
+  void write(const char* text);
+  void write(char c) { write(&c, 1); }
+  template <unsigned N>
+  void write(const PStr<N>& s) {
+    write(s.s, s.len);
+  }
+  void writeUnsigned(uint32_t v);
+  void writeSigned(int32_t v);
+  void writeln() { write("\r\n", 2); }
+  template <typename T>
+  void writeln(const T& t) {
+    write(t);
+    writeln();
+  }
+
+  // Writes out the buffer, ignoring errors (the run time's exit steps).
+  void flushQuietly();
+
+ private:
+  enum class Mode : uint8_t { Closed, Input, Output };
+  void put(const char* p, unsigned n);
+  bool flushBuffer();  // false on a failed write
+
+  Platform& pc_;
+  bool console_ = true;
+  uint8_t handle_ = 1;
+  Mode mode_ = Mode::Closed;
+  uint8_t used_ = 0;
+  char buf_[128];
+};
+
+class Runtime {
+ public:
+  explicit Runtime(Platform& pc) : pc(pc), input(pc), output(pc) {}
+
+  // Console layer start-up: a video mode other than 0 to 3 and 7 clears
+  // bit 0 of 0040:0087 and switches to mode 3; INPUT and OUTPUT are bound
+  // to the keyboard and the screen and opened.
+  void start();
+
+  // One key from the keyboard (0 then scan code for an extended key).
+  // Ctrl-Break empties the keyboard buffer, writes ^C and a line end on the
+  // screen and ends the program with exit code 255.
+  int readKey();
+
+  // Ends the program: OUTPUT is written out (errors ignored), then the
+  // platform terminates with `code`.
+  [[noreturn]] void halt(uint8_t code);
+
+  Platform& pc;
+  TextChannel input;
+  TextChannel output;
+};

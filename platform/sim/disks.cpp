@@ -1,0 +1,4 @@
+#include "platform/sim/builder.h"
+
+// Placeholder until the disk answers land.
+void installDisks(SimMachine&, const nlohmann::json&) {}
