@@ -1,26 +1,64 @@
 # KESTRIX.COM: the core and platform/dos compiled freestanding for 16-bit
 # real mode and linked into a flat binary loaded at 0100h.
+#
+# The objects are built by custom commands with exactly the flags below, so
+# that nothing of the host build (build-type flags, CMAKE_CXX_FLAGS,
+# sanitizers, directory-wide options) reaches them.
 file(GLOB KESTRIX_DOS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 
-set(KESTRIX_DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+# -march=i386: newer instructions (CMOV and others) would stop the program
+# on an 80386 and in emulators such as DOSBox.
+set(KESTRIX_DOS_CXX_FLAGS -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
     -nostdlib -Os -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
-    -fno-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit
-    -ffunction-sections -fdata-sections)
+    -fno-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit -fomit-frame-pointer
+    -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
+set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
+set(KESTRIX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
+    -Wl,--build-id=none)
+set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
+set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
 
-add_executable(kestrix_com ${KESTRIX_CORE_SOURCES} ${KESTRIX_DOS_SOURCES})
-target_include_directories(kestrix_com PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(kestrix_com PRIVATE ${KESTRIX_WARNINGS}
-  $<$<COMPILE_LANGUAGE:CXX>:${KESTRIX_DOS_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16>)
-target_link_options(kestrix_com PRIVATE -m16 -nostdlib -static -no-pie
-  -Wl,-T,${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld -Wl,--gc-sections -Wl,--build-id=none)
-set_target_properties(kestrix_com PROPERTIES OUTPUT_NAME KESTRIX.COM SUFFIX ""
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
-add_custom_command(TARGET kestrix_com POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:kestrix_com>
-          -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+# kestrix_dos_objects(OUTVAR SOURCES...): one object per source under
+# <build>/dos/, with header dependencies from the compiler's depfile.
+function(kestrix_dos_objects outvar)
+  set(objects)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set(obj ${CMAKE_BINARY_DIR}/dos/${rel}.o)
+    get_filename_component(dir ${obj} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    if(src MATCHES "\\.S$")
+      set(flags ${KESTRIX_DOS_ASM_FLAGS})
+    else()
+      set(flags ${KESTRIX_DOS_CXX_FLAGS})
+    endif()
+    add_custom_command(
+      OUTPUT ${obj}
+      COMMAND ${CMAKE_CXX_COMPILER} ${flags} -I${CMAKE_SOURCE_DIR} -MD -MF ${obj}.d
+              -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "DOS: compiling ${rel}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${outvar} ${objects} PARENT_SCOPE)
+endfunction()
+
+kestrix_dos_objects(KESTRIX_DOS_OBJECTS ${KESTRIX_CORE_SOURCES} ${KESTRIX_DOS_SOURCES})
+
+add_custom_command(
+  OUTPUT ${KESTRIX_COM}
+  COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
+          -Wl,-Map,${CMAKE_BINARY_DIR}/dos/KESTRIX.map ${KESTRIX_DOS_OBJECTS} -o ${KESTRIX_COM}
+  COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
+  DEPENDS ${KESTRIX_DOS_OBJECTS} ${KESTRIX_DOS_LD_SCRIPT}
+  COMMENT "DOS: linking KESTRIX.COM"
+  VERBATIM)
+add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 
 # A .COM file must leave room for its stack within 64 KiB.
-add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:kestrix_com>
+add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
          -DLIMIT=49152 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

@@ -3,6 +3,8 @@
 
 #include "platform/runtime.h"
 
-// Writes the help to OUTPUT; the pager's status bar goes to `con`. Esc at a
-// pause ends the program with exit code 0.
+// Writes the help to OUTPUT, then a form feed. Paged (NOPAUSE FALSE): a
+// pause before every 24th line and whenever a key is pressed, with the
+// status bar written to `con`; Esc at a pause ends the program with exit
+// code 0. Unpaged: no keyboard, a form feed before every 55th line.
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool NOPAUSE);

@@ -1,11 +1,130 @@
 #include "detect/get.h"
 
 #include "common/numtext.h"
+#include "detect/drives.h"
+#include "detect/machineid.h"
 
-// Placeholder until the detection report lands.
-void GET(Runtime&, Qwik& q, const Options& o, Report& rep, uint16_t& ERRLEVEL) {
-  rep.VIDEOTYPE = q.ACTIVEDISPDEV == MDAMONO ? "MDAMONO" : "CGACOLOR";
-  ERRLEVEL = o.DO_VID ? (q.ACTIVEDISPDEV == MDAMONO ? 2 : 3) : 0;
-  setUnsigned(rep.ROWSTR, q.CRTROWS);
-  setUnsigned(rep.COLSTR, q.CRTCOLS);
+namespace {
+
+struct VideoName {
+  const char* longName;
+  const char* shortName;
+  uint8_t code;
+};
+
+// Display combination codes 00h to 0Ch; 0Dh to FEh and FFh follow below.
+constexpr VideoName kDisplayCodes[] = {
+    {"NODISPLAY", "NONE", 1},   {"MDAMONO", "MDA", 2},      {"CGACOLOR", "CGA", 3},
+    {"DCC3", "3", 4},           {"EGACOLOR", "EGAC", 5},    {"EGAMONO", "EGAM", 6},
+    {"PGCCOLOR", "PGCC", 7},    {"VGAMONO", "VGAM", 8},     {"VGACOLOR", "VGAC", 9},
+    {"DCC9-DCC10", "9-10", 10}, {"DCC9-DCC10", "9-10", 10}, {"MCGAMONO", "MCGM", 11},
+    {"MCGACOLOR", "MCGC", 12},
+};
+constexpr VideoName kUnlisted = {"NA", "NA", 13};
+constexpr VideoName kUnknown = {"UNKNOWN", "UNKN", 25};
+
+// HERCMODEL, for a monochrome display without the display combination code.
+constexpr VideoName kHercules[] = {
+    {"MDAMONO", "MDA", 2},
+    {"HGCMONO", "HGCM", 22},
+    {"HGCPLUS", "HGCP", 23},
+    {"HERCINCOLOR", "HGCC", 24},
+};
+
+// The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the codes
+// it does not name (07h: a PC running the 3270 Workstation Program) are NA.
+constexpr VideoName k3270[] = {
+    {"5151-5272", "5151", 14}, {"3295", "3295", 15},     {"5151-5272", "5151", 14},
+    {"5279", "5279", 16},      {"5379-C01", "379C", 17}, {"5379-M01", "379M", 18},
+};
+
+constexpr VideoName kCgaMulti = {"CGACOLOR", "CGA", 3};
+constexpr VideoName kCgaSingle = {"CGABW", "CGAB", 26};
+
+// The CGA monitor question of +P; the key comes from the keyboard, not from
+// standard input, and only M or S (either case) answers it.
+char askMonitor(Runtime& rt) {
+  TextChannel& out = rt.output;
+  out.writeln();
+  out.writeln("      (M)ULTI COLOR MONITOR");
+  out.writeln("      (S)INGLE COLOR MONITOR");
+  out.writeln();
+  out.write("WHICH TYPE OF MONITOR DO YOU HAVE? >");
+  char MODE;
+  do {
+    int k = rt.readKey();
+    if (k == 0) {
+      rt.readKey();  // the scan code of an extended key
+      MODE = 0;
+      continue;
+    }
+    MODE = static_cast<char>(k);
+    if (MODE >= 'a' && MODE <= 'z') MODE = static_cast<char>(MODE - 32);
+  } while (MODE != 'M' && MODE != 'S');
+  out.writeln(MODE);
+  out.writeln();
+  return MODE;
+}
+
+// The display combination code table; code 01h goes to the Hercules table
+// when `hercules` is set.
+const VideoName& byDisplayCode(Runtime& rt, const Qwik& q, const Options& o, bool hercules) {
+  const uint8_t code = q.ACTIVEDISPDEV;
+  if (code == MDAMONO && hercules)
+    return q.HERCMODEL <= HERCINCOLOR ? kHercules[q.HERCMODEL] : kHercules[0];
+  if (code == CGACOLOR && o.DO_PROMPT) return askMonitor(rt) == 'S' ? kCgaSingle : kCgaMulti;
+  if (code < sizeof kDisplayCodes / sizeof kDisplayCodes[0]) return kDisplayCodes[code];
+  return code == UNKNOWN ? kUnknown : kUnlisted;
+}
+
+const VideoName& classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
+  if (q.HAVEPS2) return byDisplayCode(rt, q, o, false);
+  if (q.HAVE3270) {
+    const uint8_t code = q.ACTIVEDISPDEV3270;
+    if (code < sizeof k3270 / sizeof k3270[0]) return k3270[code];
+    return code == 0xFF ? kUnknown : kUnlisted;
+  }
+  if (q.ALTDISPDEVPCC != 0) {
+    static constexpr VideoName kLcd = {"LCD", "LCD", 19};
+    static constexpr VideoName kCgaLcd = {"CGA-LCD", "CGAL", 20};
+    static constexpr VideoName kMonoLcd = {"MONO-LCD", "MONL", 21};
+    switch (q.ALTDISPDEVPCC) {
+      case 0x5140: return kLcd;
+      case 0x5153: return kCgaLcd;
+      case 0x5151: return kMonoLcd;
+      default: return kUnlisted;  // a display word the Convertible does not name
+    }
+  }
+  return byDisplayCode(rt, q, o, true);
+}
+
+// ROWSTR and COLSTR always; with +RC the 40-column and the neither-25-nor-80
+// adds.
+void GET_ROW_COL(GetContext& c) {
+  setUnsigned(c.rep.ROWSTR, c.q.CRTROWS);
+  setUnsigned(c.rep.COLSTR, c.q.CRTCOLS);
+  if (!c.o.DO_RC) return;
+  if (c.q.CRTROWS == 25 && c.q.CRTCOLS == 40)
+    c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + 30);
+  else if (c.q.CRTROWS != 25 && c.q.CRTCOLS != 80)
+    c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + 60);
+}
+
+}  // namespace
+
+void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& ERRLEVEL) {
+  GetContext c{rt.pc, q, o, rep, ERRLEVEL};
+
+  const VideoName& video = classifyVideo(rt, q, o);
+  rep.VIDEOTYPE = o.DO_SHORT ? video.shortName : video.longName;
+  ERRLEVEL = video.code;
+  if (!o.DO_VID) ERRLEVEL = 0;
+
+  GET_ROW_COL(c);
+  GET_SYSTEM_VAR(c);
+  GET_CPU_VAR(c);
+  GET_DOS_VER(c);
+  GET_KBD_TYPE(c);
+
+  if (o.DO_DRIVEA || o.DO_DRIVEB || o.DO_DRIVEC || o.DO_DRIVED) GET_DRIVES(rt.pc, o, rep, ERRLEVEL);
 }

@@ -1,21 +1,234 @@
 #include "detect/qwik.h"
 
-// Placeholder until the detection lands: the mode's columns and 25 rows.
+namespace {
+
+constexpr uint16_t kHercStatus = 0x3BA;  // monochrome display status port
+constexpr uint16_t kSamples = 32768;     // reads per stage of the Hercules test
+
+// EGA BIOS present: the switch settings, and the EGA's own code unless the
+// display combination function already named the displays.
+void CHECKEGA(Platform& pc, Qwik& q) {
+  Regs r;
+  r.ah = 0x12;
+  r.bl = 0x10;  // return EGA information
+  pc.intr(0x10, r);
+  if (r.bl == 0x10) return;  // no EGA BIOS
+  q.EGASWITCHES = r.cl;
+  if (!q.HAVEPS2) {
+    uint8_t code = static_cast<uint8_t>(EGACOLOR + r.bh);
+    if (pc.peekb(Qwik::kBiosSeg, Qwik::EGAINFO) & 0x08) {  // the EGA is not active
+      q.ALTDISPDEV = code;
+      return;
+    }
+    q.ACTIVEDISPDEV = code;
+  }
+  q.MAXPAGE = (r.bl == 0 && q.QVIDEOMODE >= 2) ? 3 : 7;  // 64K holds 4 colour pages
+  q.CARDSNOW = false;
+}
+
+// A second adapter on the other CRT controller: the cursor address low
+// register keeps a value written to it. Only the two standard controller
+// bases are probed; with anything else in the BIOS word the probe would
+// write to an unknown port, so it is skipped.
+void CHECKALTCRTC(Platform& pc, Qwik& q) {
+  if (q.ALTDISPDEV != NODISPLAY) return;
+  uint16_t base = pc.peekw(Qwik::kBiosSeg, Qwik::kCrtcBase);
+  if (base != 0x3B4 && base != 0x3D4) return;
+  uint16_t index = base ^ 0x60;  // 3B4h <-> 3D4h
+  uint16_t data = static_cast<uint16_t>(index + 1);
+  pc.outp(index, 0x0F);
+  uint8_t v = pc.inp(data);
+  uint8_t probe = static_cast<uint8_t>(v + 1);
+  pc.outp(data, probe);
+  // A short pause before reading back; the volatile count is kept.
+  volatile uint8_t pause = 96;
+  while (pause != 0) pause = static_cast<uint8_t>(pause - 1);
+  if (pc.inp(data) != probe) return;  // nothing answered
+  pc.outp(data, v);
+  q.ALTDISPDEV = static_cast<uint8_t>((q.ACTIVEDISPDEV & 1) + 1);
+}
+
+// Hercules cards: the vertical retrace bit of the status port changes
+// (an MDA's does not); bits 6 to 4 then tell the three cards apart.
+void CHECKHERC(Platform& pc, Qwik& q) {
+  if (!q.FIRSTQINIT) return;
+  q.HERCMODEL = NOHERC;
+  if (q.ACTIVEDISPDEV != MDAMONO && q.ALTDISPDEV != MDAMONO) return;
+
+  uint8_t reference = pc.inp(kHercStatus) & 0x80;
+  uint8_t changes = 0;
+  for (uint16_t i = 0; i < kSamples && changes < 10; ++i)
+    if ((pc.inp(kHercStatus) & 0x80) != reference) ++changes;
+  if (changes < 10) return;
+
+  uint16_t i = 0;
+  while (i < kSamples && (pc.inp(kHercStatus) & 0x70) == 0x10) ++i;
+  if (i == kSamples) {
+    q.HERCMODEL = HGCPLUS;
+    return;
+  }
+  i = 0;
+  while (i < kSamples && (pc.inp(kHercStatus) & 0x70) == 0x50) ++i;
+  q.HERCMODEL = i == kSamples ? HERCINCOLOR : HGCMONO;
+}
+
+void GETCPUID(Platform& pc, Qwik& q) {
+  // 8086/8088/80186 keep flag bits 12 to 15 set; the 80286 in real mode
+  // keeps bits 12 to 14 clear; the 80386 lets them be set.
+  if (pc.flagsProbe(0x0000) & 0x8000) {
+    // The 8086 shifts by the whole count; the 80186 masks it to five bits.
+    q.CPUID = pc.shiftProbe(1, 33) == 0 ? CPU8086 : CPU80186;
+  } else {
+    q.CPUID = (pc.flagsProbe(0x7000) & 0x7000) == 0 ? CPU80286 : CPU80386;
+  }
+}
+
+// The screen-writing values, the row count and the cursor shapes.
+void finish(Platform& pc, Qwik& q) {
+  q.QSNOW = q.CARDSNOW;
+  q.PAGE0SEG = q.CARDSEG;
+  q.QSCRSEG = q.CARDSEG;
+  q.QSCROFS = 0;
+  q.QEOSOFS = 0;
+  q.FIRSTQINIT = false;
+
+  int8_t active = static_cast<int8_t>(q.ACTIVEDISPDEV);
+  q.CRTROWS =
+      active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Qwik::kBiosSeg, Qwik::EGAROWS) + 1);
+  q.CRTSIZE = static_cast<uint16_t>(q.CRTROWS * q.CRTCOLS * 2);
+
+  q.CURSORINITIAL = pc.peekw(Qwik::kBiosSeg, Qwik::kCursorShape);
+  if (q.ACTIVEDISPDEV == MDAMONO && static_cast<int8_t>(q.CURSORINITIAL & 0xFF) < 12)
+    q.CURSORINITIAL = 0x0B0C;
+
+  bool mono = q.QVIDEOMODE == 7;
+  uint8_t h = mono ? 14 : 8;  // character height
+  q.CURSORUNDERLINE = mono ? 0x0B0C : 0x0607;
+  if (q.ACTIVEDISPDEV == EGACOLOR || q.ACTIVEDISPDEV == EGAMONO) {
+    // Bit 0 of EGAINFO: the BIOS's cursor emulation, on for 25 rows only.
+    // The change outlasts the program.
+    uint8_t info = pc.peekb(Qwik::kBiosSeg, Qwik::EGAINFO);
+    if (q.CRTROWS == 25) {
+      info = static_cast<uint8_t>(info & ~1);
+    } else {
+      h = static_cast<uint8_t>(pc.peekb(Qwik::kBiosSeg, Qwik::EGAFONTSIZE));
+      q.CURSORUNDERLINE = static_cast<uint16_t>((h - 2) << 8);
+      info = static_cast<uint8_t>(info | 1);
+    }
+    pc.pokeb(Qwik::kBiosSeg, Qwik::EGAINFO, info);
+  }
+  q.CURSORHALFBLOCK = static_cast<uint16_t>(((h / 2) << 8) + (q.CURSORUNDERLINE & 0xFF));
+  q.CURSORBLOCK = static_cast<uint16_t>(h - 1);
+}
+
+}  // namespace
+
 void QINIT(Platform& pc, Qwik& q) {
   Regs r;
-  r.ah = 0x0F;
+  r.ah = 0x0F;  // current video mode
   pc.intr(0x10, r);
+  q.QVIDEOMODE = r.al & 0x7F;
+  q.QVIDEOPAGE = r.bh;
   q.CRTCOLS = r.ah;
-  q.CRTROWS = 25;
+
   q.SYSTEMID = pc.peekb(0xF000, 0xFFFE);
-  q.ACTIVEDISPDEV = (r.al & 0x7F) == 7 ? MDAMONO : CGACOLOR;
-  q.FIRSTQINIT = false;
+
+  if (q.QVIDEOMODE == 7) {
+    q.ACTIVEDISPDEV = MDAMONO;
+    q.CARDSEG = 0xB000;
+    q.MAXPAGE = 0;
+    q.CARDSNOW = false;
+  } else {
+    q.ACTIVEDISPDEV = CGACOLOR;
+    q.CARDSEG = 0xB800;
+    if (q.QVIDEOMODE <= 1) {
+      q.MAXPAGE = 7;
+      q.CARDSNOW = false;
+    } else {
+      q.MAXPAGE = 3;
+      q.CARDSNOW = q.SYSTEMID != 0xFD;  // the PCjr shows no snow
+    }
+  }
+  q.HAVEPS2 = false;
+  q.HAVE3270 = false;
+  q.ALTDISPDEV = NODISPLAY;
+
+  if (q.SYSTEMID == 0xF9) {  // PC Convertible: its own display service only
+    Regs c;
+    c.ah = 0x15;
+    pc.intr(0x10, c);
+    q.ALTDISPDEVPCC = c.ax;
+    if (pc.peekw(c.es, c.di) == 0x5140) {  // the LCD is active
+      q.CARDSNOW = false;
+      if (q.ACTIVEDISPDEV == MDAMONO) q.MAXPAGE = 3;
+    }
+    finish(pc, q);
+    return;
+  }
+
+  Regs t;
+  t.ax = 0x3000;  // 3270 PC: locate the video configuration table
+  t.cx = 0;
+  t.dx = 0;
+  pc.intr(0x10, t);
+  if (t.cx != 0 || t.dx != 0) {
+    q.ACTIVEDISPDEV3270 = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + 2));
+    if (q.ACTIVEDISPDEV3270 != 0xFF) {
+      q.HAVE3270 = true;
+      if (q.ACTIVEDISPDEV != MDAMONO) {
+        if (q.ACTIVEDISPDEV3270 != 0 && (pc.peekb(t.cx, static_cast<uint16_t>(t.dx + 6)) & 0x04)) {
+          q.CARDSNOW = false;
+        } else {
+          q.MAXPAGE = 0;
+          q.CARDSNOW = false;
+        }
+      }
+      finish(pc, q);
+      return;
+    }
+  }
+
+  Regs d;
+  d.ax = 0x1A00;  // read display combination code
+  pc.intr(0x10, d);
+  if (d.al == 0x1A) {
+    q.HAVEPS2 = true;
+    q.ACTIVEDISPDEV = d.bl;
+    q.ALTDISPDEV = d.bh;
+    if (static_cast<int8_t>(d.bl) >= 7) {  // VGA, MCGA and up, not UNKNOWN
+      Regs e;
+      e.ax = 0x1200;
+      e.bl = 0x34;  // enable cursor emulation
+      pc.intr(0x10, e);
+      q.MAXPAGE = 7;
+      q.CARDSNOW = false;
+      finish(pc, q);
+      return;
+    }
+  }
+
+  CHECKEGA(pc, q);
+  CHECKALTCRTC(pc, q);
+  CHECKHERC(pc, q);
+  finish(pc, q);
 }
 
 void QWIK_INIT(Platform& pc, Qwik& q) {
   q.SUBMODELID = 0;
   q.FIRSTQINIT = true;
   QINIT(pc, q);
+  GETCPUID(pc, q);
 }
 
-void GETSUBMODELID(Platform&, Qwik&) {}
+void GETSUBMODELID(Platform& pc, Qwik& q) {
+  if (q.SYSTEMID > 0xFC) return;  // PC, XT, PCjr: no configuration table
+  Regs r;
+  r.ah = 0xC0;
+  r.flags = kCarryFlag;  // a BIOS without the function leaves it set
+  // intr hands back the caller's interrupt flag, so interrupts are enabled
+  // again as soon as the call returns.
+  pc.intr(0x15, r);
+  if (r.flags & kCarryFlag) return;
+  q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 2));
+  q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 3));
+}

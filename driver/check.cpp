@@ -65,7 +65,7 @@ constexpr uint8_t kChain[] = {F_DRIVEA, F_DRIVEB, F_DRIVEC, F_DRIVED, F_TOTAL_EN
                               F_ENVSPACE, F_KBD, F_VER, F_SYS, F_CPU, F_VID, F_RC,
                               F_PROMPT};
 
-const char* const kDriveMsg = "When using +E, no other options are allowed with +D.";
+constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +D.";
 
 struct Rule {
   uint8_t chainPos;   // the option's place in kChain

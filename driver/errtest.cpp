@@ -1,4 +1,73 @@
 #include "driver/errtest.h"
 
-// Placeholder until the test mode lands.
-void GETERRLEVELPARAMS(ST80&, uint16_t& ERRORLEVEL) { ERRORLEVEL = 0; }
+namespace {
+
+// Value of a hexadecimal digit, or -1.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+uint16_t CONVERTNUMBER(const char* text, unsigned n, int32_t& value) {
+  value = 0;
+  unsigned i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  bool hex = false;
+  if (i < n && text[i] == '$') {
+    hex = true;
+    ++i;
+  }
+  // The magnitude is built unsigned, so no step can overflow.
+  uint32_t v = 0;
+  const unsigned first = i;
+  for (; i < n; ++i) {
+    if (hex) {
+      int d = hexDigit(text[i]);
+      if (d < 0 || v > 0x0FFFFFFFu) break;
+      v = (v << 4) | uint32_t(d);
+    } else {
+      char c = text[i];
+      if (c < '0' || c > '9') break;
+      uint32_t d = uint32_t(c - '0');
+      if (v > (0x7FFFFFFFu - d) / 10) break;
+      v = v * 10 + d;
+    }
+  }
+  if (i < n || i == first) return static_cast<uint16_t>(i + 1);
+  if (negative) v = 0u - v;
+  value = static_cast<int32_t>(v);
+  return 0;
+}
+
+void GETERRLEVELPARAMS(ST80& COMMANDSTRG, uint16_t& ERRORLEVEL) {
+  ST80& s = COMMANDSTRG;
+  int16_t SLASHPOS = 0;
+  for (unsigned i = 0; i < s.len && SLASHPOS == 0; ++i)
+    if (s[i] == '/') SLASHPOS = static_cast<int16_t>(i + 1);
+
+  // The number's text starts at 0-based `start`: after the slash, once the
+  // slash is gone, or at the beginning.
+  unsigned start = 0;
+  if (SLASHPOS > 0) {
+    start = unsigned(SLASHPOS) - 1;
+    while (start + 1 < unsigned(s.len) - 1 && s[start + 1] == ' ') s.erase(start + 1);
+    s.erase(start);
+  }
+
+  int32_t value;
+  int16_t RESULT = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+  ERRORLEVEL = static_cast<uint16_t>(value);
+  // Drop the character that stopped the conversion and read again; a
+  // failure past the end leaves nothing to drop, and the value stays 0.
+  while (RESULT > 0 && start + unsigned(RESULT) <= s.len) {
+    s.erase(start + unsigned(RESULT) - 1);
+    RESULT = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+    ERRORLEVEL = static_cast<uint16_t>(value);
+  }
+}

@@ -1,11 +1,18 @@
 // The environment module: locating the master environment (the resident
 // command interpreter's environment block) and reading, setting, deleting
 // and listing its variables.
+//
+// A block is a run of NAME=value strings, each ended by a zero byte, closed
+// by an empty string (one more zero byte); the bytes behind it are free.
+// A block whose closing empty string does not lie inside it is treated as
+// full and is never changed: its strings can be read and listed, nothing is
+// set, replaced or deleted in it.
 #pragma once
 
 #include <stdint.h>
 
 #include "common/pstring.h"
+#include "environment/envblock.h"
 #include "platform/runtime.h"
 
 struct ENVREC {
@@ -14,9 +21,48 @@ struct ENVREC {
   uint32_t ENVPTR = 0;  // never set or read
 };
 
+// Largest block the module handles: 2048 paragraphs.
+inline constexpr uint16_t kEnvMaxParas = 2048;
+
 void CLEARENVREC(ENVREC& env);
+
+// Finds the master environment; leaves `env` all zero when there is none.
+// First through the segment of interrupt vector 2Eh (the interpreter's PSP),
+// then, when that fails, through the parent chain of the program's own PSP.
+// A block larger than kEnvMaxParas paragraphs is not accepted.
 void MASTERENV(Platform& pc, ENVREC& env);
+
 uint16_t ENVFREE(Platform& pc, const ENVREC& env);
 ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH);
 bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH, const ST255& VALUE);
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out);
+
+// The block operations on any view of a block. The public operations above
+// apply them to the block at ENVSEG:0000 of ENVLEN bytes.
+namespace tpenv {
+
+inline constexpr uint16_t kNotFound = 0xFFFF;
+
+// Moves EOFS to the zero byte that ends its string (or to the block's end).
+void SKIPASCIIZ(EnvBlock& e, uint16_t& EOFS);
+// Offset of the closing empty string; the block's size when it has none
+// inside it; 0 for no block.
+uint16_t ENVNEXT(EnvBlock* e);
+ST255 STUPCASE(ST255 S);
+// Offset of the first string named SEARCH, or kNotFound. SEARCH is made
+// upper case and given its "=". A name of 255 characters without "=", or one
+// holding a zero byte, is never found.
+uint16_t SEARCHENV(EnvBlock& e, ST255& SEARCH);
+// Copies the text from EOFS to the next zero byte (at most 255 characters,
+// never past the block's end) into ESTR; EOFS stops on the first byte not
+// copied.
+void GETASCIIZ(EnvBlock& e, uint16_t& EOFS, ST255& ESTR);
+
+uint16_t blockFree(EnvBlock& e);
+ST255 blockGet(EnvBlock& e, ST255 SEARCH);
+// FALSE when the string does not fit, the name is empty or unusable, the
+// value holds a zero byte, or the block has no closing empty string.
+bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE);
+void blockDump(EnvBlock& e, TextChannel& out);
+
+}  // namespace tpenv

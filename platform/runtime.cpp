@@ -24,6 +24,7 @@ void runtimeError(Platform& pc, uint8_t code) {
   line.append(".\r\n");
   pc.conWrite(line.s, line.len);
   pc.terminate(code);
+  __builtin_unreachable();  // GCC does not carry [[noreturn]] through a virtual call
 }
 
 void TextChannel::assignConsole() {
@@ -146,4 +147,5 @@ int Runtime::readKey() {
 void Runtime::halt(uint8_t code) {
   output.flushQuietly();
   pc.terminate(code);
+  __builtin_unreachable();
 }

@@ -67,12 +67,25 @@ class SimMachine {
   uint16_t psp = 0;
   void setCommandTail(const std::string& tail);  // at most 127 bytes kept
 
+  // The layout the builder chose (segments; an MCB lies one paragraph
+  // below its block). All 0 until buildMachine has run.
+  uint16_t firstMcb = 0;       // first memory control block (INT 21h 52h, ES:BX-2)
+  uint16_t shellPsp = 0;       // the command interpreter's PSP (its own parent)
+  uint16_t shellEnvSeg = 0;    // the master environment block
+  uint16_t shellEnvParas = 0;  // its size in paragraphs (from its MCB)
+  uint16_t programEnvSeg = 0;  // the program's own environment block
+  uint16_t programPsp() const { return psp; }
+
+  // DOS version answered by INT 21h function 30h.
+  uint8_t dosMajor = 5, dosMinor = 0;
+
   // The text screen (console channel) and the current attribute.
   static constexpr int kCols = 80, kRows = 25;
   ScreenCell screen[kRows][kCols];
   int curRow = 0, curCol = 0;
   uint8_t attr = 0x07;
   std::string screenText() const;  // rows joined by '\n', trailing blanks cut
+                                   // (and empty rows at the bottom dropped)
   std::string conLog;              // every byte written to the console, in order
 
   // Scripted keyboard: characters, 0 + scan code for extended keys,
@@ -85,6 +98,7 @@ class SimMachine {
   std::string stdoutText;
   long writeLimit = -1;
   std::vector<uint8_t> badHandles;
+  std::string stderrText;  // what went to handle 2
 };
 
 // The platform interface on a simulated machine.

@@ -1,10 +1,433 @@
+// The video answers of a simulated PC, from the "video" section of its
+// description. Numbers are JSON integers or hex strings ("3D4h", "0x3D4").
+// An absent BIOS service is missing (its registers come back unchanged);
+// an absent port reads FFh.
+//
+// "adapter" and "display" pick a preset; every other key then overrides
+// the preset's value, objects merged key by key, null removing a preset
+// entry (as a JSON merge patch does; a "retrace" replaces the preset's whole):
+//   "adapter": "mda" | "cga" | "hgc" | "hgcplus" | "incolor" | "ega" | "vga" | "mcga"
+//   "display": "color" (default) | "mono"   (for ega, vga and mcga)
+//
+//   "mode"          current video mode, 0040:0049 (default 3)
+//   "columns"       text columns, 0040:004A (default: 40 for modes 0, 1, 4, 5,
+//                   0Dh and 13h, else 80)
+//   "page"          active page, 0040:0062 (default 0)
+//   "cursor"        cursor shape word, 0040:0060 (default 0B0Ch in mode 7, else 0607h)
+//   "crtc_base"     base port of the active CRT controller, 0040:0063
+//                   (default 3B4h in mode 7, else 3D4h)
+//   "ega_rows"      rows minus one, 0040:0084 (default 24 with "ega" or "dcc", else 0)
+//   "ega_font_size" character height, word 0040:0085 (default 16 with "dcc",
+//                   14 with "ega", else 0)
+//   "ega_info"      EGA control bits, 0040:0087 (default 60h with "ega", else 0;
+//                   bit 3 set: the EGA is not the active display)
+//   "dcc"           INT 10h 1Ah: {"active": code, "alternate": code (default 0)}.
+//                   Absent: the display combination function is missing.
+//   "ega"           INT 10h 12h BL=10h: {"mono": bool, "memory": 0-3 (0 = 64K,
+//                   default 3), "switches": byte (default 9), "features": byte}.
+//                   Absent: no EGA BIOS. With "ega", BL=34h (cursor emulation)
+//                   is answered too: AL=00h enables it (clears bit 0 of
+//                   0040:0087), AL=01h disables it (sets the bit). Every call
+//                   is in SimMachine::intLog.
+//   "convertible"   INT 10h 15h (PC Convertible): {"active": model word of the
+//                   active display (5140h LCD, 5151h, 5153h; default 5140h),
+//                   "alternate": the word returned in AX (0 none, default)}.
+//   "table_3270"    INT 10h 30h (3270 PC): {"display": byte 2, "adapter": byte 4,
+//                   "flags1": byte 6 (default E0h)}. Absent: CX:DX come back
+//                   0000:0000.
+//   "other_crtc"    a CRT controller at crtc_base XOR 60h (index port, data port
+//                   + 1): {"keeps": bool (a written register value reads back;
+//                   default true), "cursor_low": register 0Fh at start (default 0)}.
+//                   Absent: nothing answers there.
+//   "mda_status"    the monochrome status port 3BAh; its reads are numbered
+//                   from 0. {"retrace": "none" (bit 7 stays 0, the default), or
+//                   {"period": P} (bit 7 flips every P reads), or {"every": E,
+//                   "count": K, "first": F (default E)} (the K reads F, F+E,
+//                   F+2E, ... have bit 7 set, all others clear: exactly K reads
+//                   differ from read 0),
+//                   "id": bits 6 to 4 (0 HGC, 1 HGC+, 5 InColor, 7 as an MDA's
+//                   unused bits read; default 0),
+//                   "id_changes": [[n, id], ...]: from read n on, bits 6 to 4 read id}.
+//                   Absent: the port reads FFh.
+//
+// INT 10h 0Fh reports mode, columns and page from the BIOS data area; INT
+// 10h 00h sets a mode there (columns, page 0, cursor shape, controller base,
+// and 25 rows on EGA-class BIOSes) and clears the screen unless bit 7 of AL
+// is set.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/sim/builder.h"
 
-// Placeholder until the video answers land: mode 3, 80 columns, page 0.
-void installVideo(SimMachine& m, const nlohmann::json&) {
-  m.onInt(0x10, 0x0F, [](Regs& r) {
-    r.al = 3;
-    r.ah = 80;
-    r.bh = 0;
+namespace {
+
+using nlohmann::json;
+
+// Display combination codes of the presets.
+constexpr int VGAMONO_CODE = 7, VGACOLOR_CODE = 8, MCGAMONO_CODE = 11, MCGACOLOR_CODE = 12;
+
+// Segments of the tables that the video BIOS hands out.
+constexpr uint16_t kTableSeg = 0xC000;
+constexpr uint16_t kConvertibleTable = 0x0100;
+constexpr uint16_t k3270Table = 0x0200;
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+  throw MachineError(path + ": " + what);
+}
+
+std::string show(const json& v) {
+  std::string s = v.dump();
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+void onlyKeys(const json& obj, const std::string& path, const std::set<std::string>& allowed) {
+  if (!obj.is_object()) fail(path, "expected an object, got " + show(obj));
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    if (allowed.count(it.key())) continue;
+    std::string list;
+    for (const auto& k : allowed) list += (list.empty() ? "" : ", ") + k;
+    fail(path + "." + it.key(), "unknown key (known here: " + list + ")");
+  }
+}
+
+// An integer, or a hex string "3D4h" / "0x3D4", within lo..hi.
+long number(const json& v, const std::string& path, long lo, long hi) {
+  long n = 0;
+  if (v.is_number_integer()) {
+    n = v.get<long>();
+  } else if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    std::string digits;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+      digits = s.substr(2);
+    else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H'))
+      digits = s.substr(0, s.size() - 1);
+    if (digits.empty() || digits.size() > 8 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      fail(path, "expected a number or a hex string like \"3D4h\", got " + show(v));
+    n = std::stol(digits, nullptr, 16);
+  } else {
+    fail(path, "expected a number, got " + show(v));
+  }
+  if (n < lo || n > hi)
+    fail(path, "out of range (" + std::to_string(lo) + "-" + std::to_string(hi) + "): " + show(v));
+  return n;
+}
+
+long numberOr(const json& obj, const char* key, const std::string& where, long lo, long hi,
+              long dflt) {
+  auto it = obj.find(key);
+  return it == obj.end() ? dflt : number(*it, where + "." + key, lo, hi);
+}
+
+bool flagOr(const json& obj, const char* key, const std::string& where, bool dflt) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return dflt;
+  if (!it->is_boolean()) fail(where + "." + key, "expected true or false, got " + show(*it));
+  return it->get<bool>();
+}
+
+uint8_t columnsOf(uint8_t mode) {
+  switch (mode & 0x7F) {
+    case 0x00:
+    case 0x01:
+    case 0x04:
+    case 0x05:
+    case 0x0D:
+    case 0x13: return 40;
+    default: return 80;
+  }
+}
+
+// The CRT controller at the other base: 32 registers behind an index port.
+struct OtherCrtc {
+  bool keeps = true;
+  uint8_t index = 0;
+  uint8_t regs[32] = {};
+};
+
+// The status port 3BAh.
+struct MdaStatus {
+  enum class Retrace { None, Period, Pulses } retrace = Retrace::None;
+  long period = 1, every = 1, count = 0, first = 1;
+  uint8_t id = 0;
+  std::vector<std::pair<long, uint8_t>> idChanges;  // sorted by read number
+  long reads = 0;
+
+  uint8_t read() {
+    const long n = reads++;
+    bool bit7 = false;
+    if (retrace == Retrace::Period) bit7 = (n / period) % 2 != 0;
+    if (retrace == Retrace::Pulses)
+      bit7 = n >= first && (n - first) % every == 0 && (n - first) / every < count;
+    uint8_t bits = id;
+    for (const auto& [from, value] : idChanges)
+      if (n >= from) bits = value;
+    return static_cast<uint8_t>((bit7 ? 0x80 : 0) | (bits << 4));
+  }
+};
+
+MdaStatus parseStatus(const json& s) {
+  const std::string w = "mda_status";
+  onlyKeys(s, w, {"retrace", "id", "id_changes"});
+  MdaStatus st;
+  st.id = static_cast<uint8_t>(numberOr(s, "id", w, 0, 7, 0));
+  if (auto it = s.find("retrace"); it != s.end()) {
+    const json& r = *it;
+    if (r.is_string() && r.get<std::string>() == "none") {
+      st.retrace = MdaStatus::Retrace::None;
+    } else if (r.is_object() && r.contains("period")) {
+      onlyKeys(r, w + ".retrace", {"period"});
+      st.retrace = MdaStatus::Retrace::Period;
+      st.period = number(r["period"], w + ".retrace.period", 1, 1L << 30);
+    } else if (r.is_object()) {
+      onlyKeys(r, w + ".retrace", {"every", "count", "first"});
+      if (!r.contains("every") || !r.contains("count"))
+        fail(w + ".retrace", "needs \"period\", or \"every\" and \"count\"");
+      st.retrace = MdaStatus::Retrace::Pulses;
+      st.every = number(r["every"], w + ".retrace.every", 1, 1L << 30);
+      st.count = number(r["count"], w + ".retrace.count", 0, 1L << 30);
+      st.first = numberOr(r, "first", w + ".retrace", 1, 1L << 30, st.every);
+    } else {
+      fail(w + ".retrace", "must be \"none\" or an object");
+    }
+  }
+  if (auto it = s.find("id_changes"); it != s.end()) {
+    if (!it->is_array()) fail(w + ".id_changes", "must be an array of [read, id] pairs");
+    for (const json& p : *it) {
+      if (!p.is_array() || p.size() != 2)
+        fail(w + ".id_changes", "each entry must be a [read, id] pair");
+      long from = number(p[0], w + ".id_changes read", 0, 1L << 30);
+      if (!st.idChanges.empty() && from < st.idChanges.back().first)
+        fail(w + ".id_changes", "reads must be in ascending order");
+      st.idChanges.emplace_back(from,
+                                static_cast<uint8_t>(number(p[1], w + ".id_changes id", 0, 7)));
+    }
+  }
+  return st;
+}
+
+// The preset of "adapter" and "display".
+json preset(const json& given) {
+  json v = json::object();
+  auto ad = given.find("adapter");
+  auto di = given.find("display");
+  if (ad == given.end()) {
+    if (di != given.end()) fail("video.display", "needs \"adapter\"");
+    return v;
+  }
+  if (!ad->is_string()) fail("video.adapter", "expected a string, got " + show(*ad));
+  const std::string a = ad->get<std::string>();
+  bool mono = false;
+  if (di != given.end()) {
+    if (*di != "color" && *di != "mono")
+      fail("video.display", "expected \"color\" or \"mono\", got " + show(*di));
+    mono = *di == "mono";
+    if (a != "ega" && a != "vga" && a != "mcga")
+      fail("video.display", "only for the adapters ega, vga and mcga");
+  }
+  auto herc = [](int id) {
+    return json{{"mode", 7}, {"mda_status", {{"retrace", {{"period", 50}}}, {"id", id}}}};
+  };
+  if (a == "mda") return json{{"mode", 7}, {"mda_status", {{"retrace", "none"}, {"id", 7}}}};
+  if (a == "cga") return json{{"mode", 3}};
+  if (a == "hgc") return herc(0);
+  if (a == "hgcplus") return herc(1);
+  if (a == "incolor") return herc(5);
+  const json ega = {{"mono", mono}, {"memory", 3}, {"switches", mono ? 0x0B : 0x09}};
+  if (a == "ega")
+    return json{{"mode", mono ? 7 : 3},
+                {"ega", ega},
+                {"ega_rows", 24},
+                {"ega_font_size", 14},
+                {"ega_info", mono ? 0x62 : 0x60}};
+  if (a == "vga")
+    return json{{"mode", mono ? 7 : 3},
+                {"dcc", {{"active", mono ? VGAMONO_CODE : VGACOLOR_CODE}, {"alternate", 0}}},
+                {"ega", ega},
+                {"ega_rows", 24},
+                {"ega_font_size", 16},
+                {"ega_info", mono ? 0x62 : 0x60}};
+  if (a == "mcga")
+    return json{{"mode", 3},
+                {"dcc", {{"active", mono ? MCGAMONO_CODE : MCGACOLOR_CODE}, {"alternate", 0}}},
+                {"ega_rows", 24},
+                {"ega_font_size", 16}};
+  fail("video.adapter",
+       "expected one of mda, cga, hgc, hgcplus, incolor, ega, vga, mcga, got " + show(*ad));
+}
+
+}  // namespace
+
+void installVideo(SimMachine& m, const json& desc) {
+  json v = json::object();
+  if (auto it = desc.find("video"); it != desc.end() && !it->is_null()) {
+    if (!it->is_object()) fail("video", "expected an object, got " + show(*it));
+    v = preset(*it);
+    json given = *it;
+    given.erase("adapter");
+    given.erase("display");
+    v.merge_patch(given);
+    // A retrace pattern replaces the preset's as a whole.
+    if (given.contains("mda_status") && given["mda_status"].is_object() &&
+        given["mda_status"].contains("retrace") && v.contains("mda_status"))
+      v["mda_status"]["retrace"] = given["mda_status"]["retrace"];
+    if (v.contains("mda_status") && v["mda_status"].is_object() &&
+        v["mda_status"].contains("retrace") && v["mda_status"]["retrace"].is_null())
+      v["mda_status"].erase("retrace");
+  }
+  const std::string w = "video";
+  onlyKeys(v, w,
+           {"mode", "columns", "page", "cursor", "crtc_base", "ega_rows", "ega_font_size",
+            "ega_info", "dcc", "ega", "convertible", "table_3270", "other_crtc", "mda_status"});
+
+  const bool hasDcc = v.contains("dcc");
+  const bool hasEga = v.contains("ega");
+  const uint8_t mode = static_cast<uint8_t>(numberOr(v, "mode", w, 0, 255, 3));
+  const bool mono = (mode & 0x7F) == 7;
+
+  // The BIOS data area.
+  m.setByte(0x40, 0x49, mode);
+  m.setWord(0x40, 0x4A, static_cast<uint16_t>(numberOr(v, "columns", w, 1, 255, columnsOf(mode))));
+  m.setByte(0x40, 0x62, static_cast<uint8_t>(numberOr(v, "page", w, 0, 7, 0)));
+  m.setWord(0x40, 0x60,
+            static_cast<uint16_t>(numberOr(v, "cursor", w, 0, 0xFFFF, mono ? 0x0B0C : 0x0607)));
+  m.setWord(0x40, 0x63,
+            static_cast<uint16_t>(numberOr(v, "crtc_base", w, 0, 0xFFFF, mono ? 0x3B4 : 0x3D4)));
+  m.setByte(0x40, 0x84,
+            static_cast<uint8_t>(numberOr(v, "ega_rows", w, 0, 255, (hasEga || hasDcc) ? 24 : 0)));
+  m.setWord(0x40, 0x85,
+            static_cast<uint16_t>(
+                numberOr(v, "ega_font_size", w, 0, 0xFFFF, hasDcc ? 16 : (hasEga ? 14 : 0))));
+  m.setByte(0x40, 0x87,
+            static_cast<uint8_t>(numberOr(v, "ega_info", w, 0, 255, hasEga ? 0x60 : 0)));
+
+  // INT 10h 0Fh: get the current mode from the data area.
+  m.onInt(0x10, 0x0F, [&m](Regs& r) {
+    r.al = m.byte(0x40, 0x49);
+    r.ah = m.byte(0x40, 0x4A);
+    r.bh = m.byte(0x40, 0x62);
   });
+
+  // INT 10h 00h: set a mode.
+  const bool egaClass = hasEga || hasDcc;
+  m.onInt(0x10, 0x00, [&m, egaClass](Regs& r) {
+    const uint8_t newMode = r.al & 0x7F;
+    const bool newMono = newMode == 7;
+    m.setByte(0x40, 0x49, newMode);
+    m.setWord(0x40, 0x4A, columnsOf(newMode));
+    m.setByte(0x40, 0x62, 0);
+    m.setWord(0x40, 0x60, newMono ? 0x0B0C : 0x0607);
+    m.setWord(0x40, 0x63, newMono ? 0x3B4 : 0x3D4);
+    if (egaClass) m.setByte(0x40, 0x84, 24);
+    if (!(r.al & 0x80)) {
+      for (auto& row : m.screen)
+        for (auto& cell : row) cell = ScreenCell{};
+      m.curRow = m.curCol = 0;
+    }
+  });
+
+  if (hasDcc) {
+    const json& d = v["dcc"];
+    onlyKeys(d, w + ".dcc", {"active", "alternate"});
+    if (!d.contains("active")) fail(w + ".dcc", "needs \"active\"");
+    const uint8_t active = static_cast<uint8_t>(number(d["active"], w + ".dcc.active", 0, 255));
+    const uint8_t alternate = static_cast<uint8_t>(numberOr(d, "alternate", w + ".dcc", 0, 255, 0));
+    m.onInt(0x10, 0x1A, [active, alternate](Regs& r) {
+      if (r.al != 0x00) return;
+      r.al = 0x1A;
+      r.bl = active;
+      r.bh = alternate;
+    });
+  }
+
+  if (hasEga) {
+    const json& e = v["ega"];
+    const std::string we = w + ".ega";
+    onlyKeys(e, we, {"mono", "memory", "switches", "features"});
+    const bool egaMono = flagOr(e, "mono", we, false);
+    const uint8_t memory = static_cast<uint8_t>(numberOr(e, "memory", we, 0, 3, 3));
+    const uint8_t switches = static_cast<uint8_t>(numberOr(e, "switches", we, 0, 255, 9));
+    const uint8_t features = static_cast<uint8_t>(numberOr(e, "features", we, 0, 255, 0));
+    m.onInt(0x10, 0x12, [&m, egaMono, memory, switches, features](Regs& r) {
+      if (r.bl == 0x10) {
+        r.bh = egaMono ? 1 : 0;
+        r.bl = memory;
+        r.ch = features;
+        r.cl = switches;
+      } else if (r.bl == 0x34 && r.al <= 1) {
+        const uint8_t info = m.byte(0x40, 0x87);
+        m.setByte(0x40, 0x87, static_cast<uint8_t>(r.al ? (info | 1) : (info & ~1)));
+        r.al = 0x12;
+      }
+    });
+  }
+
+  if (auto it = v.find("convertible"); it != v.end()) {
+    const std::string wc = w + ".convertible";
+    onlyKeys(*it, wc, {"active", "alternate"});
+    const uint16_t active = static_cast<uint16_t>(numberOr(*it, "active", wc, 0, 0xFFFF, 0x5140));
+    const uint16_t alternate = static_cast<uint16_t>(numberOr(*it, "alternate", wc, 0, 0xFFFF, 0));
+    // The active display's parameter table: model number, then pels per
+    // metre, pel counts and pel sizes as the Convertible's BIOS lists them.
+    uint16_t table[7] = {active, 0, 0, 0, 0, 0, 0};
+    if (active == 0x5140) {
+      const uint16_t lcd[7] = {0x5140, 0x08E1, 0x0987, 0x00C8, 0x0280, 0x0000, 0x0000};
+      std::copy(lcd, lcd + 7, table);
+    } else if (active == 0x5153) {
+      const uint16_t cga[7] = {0x5153, 0x0498, 0x0A15, 0x00C8, 0x0280, 0x0000, 0x0000};
+      std::copy(cga, cga + 7, table);
+    }
+    for (int i = 0; i < 7; ++i)
+      m.setWord(kTableSeg, static_cast<uint16_t>(kConvertibleTable + 2 * i), table[i]);
+    m.onInt(0x10, 0x15, [alternate](Regs& r) {
+      r.ax = alternate;
+      r.es = kTableSeg;
+      r.di = kConvertibleTable;
+    });
+  }
+
+  if (auto it = v.find("table_3270"); it != v.end()) {
+    const std::string wt = w + ".table_3270";
+    onlyKeys(*it, wt, {"display", "adapter", "flags1"});
+    if (!it->contains("display")) fail(wt, "needs \"display\"");
+    for (int i = 0; i < 20; ++i) m.setByte(kTableSeg, static_cast<uint16_t>(k3270Table + i), 0);
+    m.setByte(kTableSeg, k3270Table + 0, 4);  // aspect ratio 4:3
+    m.setByte(kTableSeg, k3270Table + 1, 3);
+    m.setByte(kTableSeg, k3270Table + 2,
+              static_cast<uint8_t>(number((*it)["display"], wt + ".display", 0, 255)));
+    m.setByte(kTableSeg, k3270Table + 4,
+              static_cast<uint8_t>(numberOr(*it, "adapter", wt, 0, 255, 0)));
+    m.setByte(kTableSeg, k3270Table + 6,
+              static_cast<uint8_t>(numberOr(*it, "flags1", wt, 0, 255, 0xE0)));
+    m.onInt(0x10, 0x30, [](Regs& r) {
+      if (r.al != 0x00) return;
+      r.cx = kTableSeg;
+      r.dx = k3270Table;
+    });
+  }
+
+  if (auto it = v.find("other_crtc"); it != v.end()) {
+    const std::string wo = w + ".other_crtc";
+    onlyKeys(*it, wo, {"keeps", "cursor_low"});
+    auto crtc = std::make_shared<OtherCrtc>();
+    crtc->keeps = flagOr(*it, "keeps", wo, true);
+    crtc->regs[0x0F] = static_cast<uint8_t>(numberOr(*it, "cursor_low", wo, 0, 255, 0));
+    const uint16_t index = static_cast<uint16_t>(m.word(0x40, 0x63) ^ 0x60);
+    m.ports[index] = SimMachine::Port{[crtc] { return crtc->index; },
+                                      [crtc](uint8_t x) { crtc->index = x & 0x1F; }};
+    m.ports[static_cast<uint16_t>(index + 1)] =
+        SimMachine::Port{[crtc] { return crtc->regs[crtc->index]; },
+                         [crtc](uint8_t x) {
+                           if (crtc->keeps) crtc->regs[crtc->index] = x;
+                         }};
+  }
+
+  if (auto it = v.find("mda_status"); it != v.end()) {
+    auto st = std::make_shared<MdaStatus>(parseStatus(*it));
+    m.ports[0x3BA] = SimMachine::Port{[st] { return st->read(); }, [](uint8_t) {}};
+  }
 }

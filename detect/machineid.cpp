@@ -1,0 +1,100 @@
+#include "detect/machineid.h"
+
+#include "common/numtext.h"
+
+namespace {
+
+struct ModelName {
+  uint8_t model;
+  int16_t submodel;  // -1: any
+  const char* name;
+  uint8_t code;
+};
+
+// Model byte and submodel, first match wins.
+constexpr ModelName kModels[] = {
+    {0xFF, -1, "PC", 1},
+    {0xFE, -1, "XT", 2},
+    {0xFD, -1, "PC-JR", 3},
+    // An AT whose BIOS has no configuration table keeps submodel 0.
+    {0xFC, 0x00, "AT-6M-85", 5},
+    {0xFC, 0x01, "AT", 6},
+    {0xFC, 0x02, "XT-286", 7},
+    {0xFC, 0x04, "PS2-M50", 8},
+    {0xFC, 0x05, "PS2-M60", 9},
+    {0xFB, -1, "XT-256-640", 10},
+    {0xFA, 0x00, "PS2-M30", 11},
+    {0xFA, 0x01, "PS2-M25", 12},
+    {0xF9, -1, "PC-CONV", 13},
+    {0xF8, 0x09, "PS2-M70-16M", 14},
+    {0xF8, 0x00, "PS2-M80-16M", 15},
+    {0xF8, 0x04, "PS2-M80-20M", 16},
+};
+
+}  // namespace
+
+void GET_SYSTEM_VAR(GetContext& c) {
+  c.rep.SYSTYPE.clear();
+  uint16_t ERR = 0;
+  GETSUBMODELID(c.pc, c.q);
+  const uint8_t id = c.q.SYSTEMID, sub = c.q.SUBMODELID;
+  for (const ModelName& m : kModels) {
+    if (m.model == id && (m.submodel < 0 || m.submodel == sub)) {
+      c.rep.SYSTYPE = m.name;
+      ERR = m.code;
+      break;
+    }
+  }
+  if (ERR == 0) {
+    // Unlisted: the model byte, and for the table-bearing models FCh, FAh
+    // and F8h also the submodel ("252-3").
+    setUnsigned(c.rep.SYSTYPE, id);
+    if (id == 0xFC || id == 0xFA || id == 0xF8) {
+      c.rep.SYSTYPE.append('-');
+      appendUnsigned(c.rep.SYSTYPE, sub);
+    }
+    ERR = 17;
+  }
+  if (c.o.DO_SYS) c.ERRLEVEL = ERR;
+}
+
+void GET_CPU_VAR(GetContext& c) {
+  static constexpr const char* kNames[] = {"8088_86", "80186", "80286", "80386"};
+  uint16_t ERR;
+  if (c.q.CPUID <= CPU80386) {
+    c.rep.CPUTYPE = kNames[c.q.CPUID];
+    ERR = static_cast<uint16_t>(c.q.CPUID * 30);
+  } else {
+    setUnsigned(c.rep.CPUTYPE, c.q.CPUID);
+    ERR = 120;
+  }
+  if (c.o.DO_CPU) c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + ERR);
+}
+
+void GET_DOS_VER(GetContext& c) {
+  Regs r;
+  r.ah = 0x30;
+  c.pc.intr(0x21, r);
+  const uint16_t NUM = r.ax;
+  const uint8_t major = NUM & 0xFF, minor = NUM >> 8;
+  setUnsigned(c.rep.DOSVER, major);
+  c.rep.DOSVER.append('.');
+  appendUnsigned(c.rep.DOSVER, minor);
+  if (c.o.DO_ERRLEVEL && c.o.DO_VER) c.ERRLEVEL = static_cast<uint16_t>(major * 10 + minor / 10);
+}
+
+void GET_KBD_TYPE(GetContext& c) {
+  const uint8_t KBDBYTE = c.pc.peekb(0x0040, 0x0096);
+  uint16_t ERR;
+  if (KBDBYTE & 0x10) {  // enhanced 101/102-key keyboard
+    c.rep.KBDTYPE = "ENH";
+    ERR = 3;
+  } else if (KBDBYTE != 0) {
+    c.rep.KBDTYPE = "AT";
+    ERR = 2;
+  } else {
+    c.rep.KBDTYPE = "83";
+    ERR = 1;
+  }
+  if (c.o.DO_KBD) c.ERRLEVEL = ERR;
+}

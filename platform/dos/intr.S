@@ -1,0 +1,86 @@
+// Software interrupts on a register record and the program's own interrupt
+// handlers. Called from GCC's 16-bit code: 32-bit calling convention (all
+// arguments on the stack, 4 bytes each, `calll`/`retl`), EBX, ESI, EDI and
+// EBP preserved.
+//
+// Register record (struct Regs): AX 0, BX 2, CX 4, DX 6, BP 8, SI 10,
+// DI 12, DS 14, ES 16, flags 18.
+
+        .code16
+        .text
+
+// void kx_intr(unsigned vector, Regs* r)
+        .globl  kx_intr
+kx_intr:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movb    20(%esp), %al
+        movb    %al, .Lint_nn + 1       # patch the vector into the INT below
+        movl    24(%esp), %edi
+        movb    18(%di), %al
+        shrb    $1, %al                 # CF := bit 0 of r.flags
+        movw    0(%di), %ax             # nothing below changes the flags
+        movw    2(%di), %bx
+        movw    4(%di), %cx
+        movw    6(%di), %dx
+        movw    8(%di), %bp
+        movw    10(%di), %si
+        movw    16(%di), %es
+        movw    12(%di), %di
+        jmp     .Lint_nn                # a jump: the patched byte is fetched anew
+.Lint_nn:
+        int     $0
+        pushfw
+        pushw   %ds
+        pushw   %di
+        pushw   %ss                     # the program's DS (tiny model)
+        popw    %ds
+        movl    30(%esp), %edi          # r (6 bytes pushed since the entry)
+        movw    %ax, 0(%di)
+        movw    %bx, 2(%di)
+        movw    %cx, 4(%di)
+        movw    %dx, 6(%di)
+        movw    %bp, 8(%di)
+        movw    %si, 10(%di)
+        popw    12(%di)
+        popw    14(%di)
+        movw    %es, 16(%di)
+        popw    18(%di)
+        pushw   %ds
+        popw    %es
+        cld
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
+// Ctrl-Break (INT 1Bh, called by the BIOS keyboard interrupt): note it.
+        .globl  kx_break_handler
+kx_break_handler:
+        movb    $1, %cs:kx_break_flag
+        iret
+
+// DOS's Ctrl-C exit (INT 23h): returning with IRET tells DOS to go on, so
+// DOS never ends the program behind its back. Ctrl-Break is seen by the key
+// reads instead.
+        .globl  kx_ctrlc_handler
+kx_ctrlc_handler:
+        iret
+
+// DOS critical error (INT 24h): answer "fail" (3) on DOS 3.1 and later,
+// "ignore" (0) on older versions, which know no "fail".
+        .globl  kx_criterr_handler
+kx_criterr_handler:
+        movb    %cs:kx_criterr_answer, %al
+        iret
+
+        .data
+        .globl  kx_break_flag
+kx_break_flag:
+        .byte   0
+        .globl  kx_criterr_answer
+kx_criterr_answer:
+        .byte   3

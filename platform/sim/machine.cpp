@@ -1,0 +1,47 @@
+#include "platform/sim/machine.h"
+
+SimMachine::SimMachine() : mem(0x100000, 0) {}
+
+uint16_t SimMachine::word(uint16_t seg, uint16_t ofs) const {
+  return static_cast<uint16_t>(byte(seg, ofs) | byte(seg, static_cast<uint16_t>(ofs + 1)) << 8);
+}
+
+void SimMachine::setWord(uint16_t seg, uint16_t ofs, uint16_t v) {
+  setByte(seg, ofs, static_cast<uint8_t>(v));
+  setByte(seg, static_cast<uint16_t>(ofs + 1), static_cast<uint8_t>(v >> 8));
+}
+
+void SimMachine::setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i)
+    setByte(seg, static_cast<uint16_t>(ofs + i), static_cast<uint8_t>(bytes[i]));
+}
+
+void SimMachine::callInt(uint8_t vector, Regs& r) {
+  intLog.push_back({vector, r.ax, r.bx});
+  auto it = services.find({vector, r.ah});
+  if (it != services.end()) it->second(r);
+}
+
+// DOS keeps at most 126 characters and the CR that ends them (offsets 81h
+// to FFh); the length byte does not count the CR.
+void SimMachine::setCommandTail(const std::string& tail) {
+  std::string t = tail.substr(0, 126);
+  setByte(psp, 0x80, static_cast<uint8_t>(t.size()));
+  setBytes(psp, 0x81, t);
+  setByte(psp, static_cast<uint16_t>(0x81 + t.size()), 0x0D);
+}
+
+std::string SimMachine::screenText() const {
+  std::string out;
+  size_t keep = 0;  // length of `out` up to the last non-empty row
+  for (int r = 0; r < kRows; ++r) {
+    std::string line;
+    for (int c = 0; c < kCols; ++c) line += screen[r][c].ch;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (r > 0) out += '\n';
+    out += line;
+    if (!line.empty()) keep = out.size();
+  }
+  out.resize(keep);
+  return out;
+}

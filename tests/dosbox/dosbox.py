@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Runs KESTRIX.COM inside DOSBox and hands back what it did.
+
+    r = run(["VIDEO", "+SYS"], machine="hercules")
+    r.stdout   text the program wrote to standard output (redirected to a file)
+    r.exit     exit code, read back through an IF ERRORLEVEL ladder
+    r.env      the environment afterwards ("NAME=value" lines of SET)
+    r.screen   the text screen after the run (with screen=True)
+
+Each run gets a fresh directory mounted as C:, holding KESTRIX.COM, a batch
+file RUN.BAT that runs the program and collects the results into files, and
+the screen-dump helper SCRNDUMP.COM. DOSBox runs headless (SDL's dummy
+drivers) with a generated configuration, or on an X display when keys are to
+be typed (xdotool).
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+MACHINES = ("hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3", "svga_et3000",
+            "svga_et4000", "svga_paradise", "vesa_nolfb", "vesa_oldvbe")
+
+
+class DosboxError(RuntimeError):
+    """DOSBox did not finish the batch file (timeout, crash, missing files)."""
+
+
+class Result:
+    def __init__(self):
+        self.stdout = None   # str (cp437 decoded, CR LF kept), None when not redirected
+        self.exit = None     # int 0..255
+        self.env = []        # ["NAME=value", ...] in the order SET lists them
+        self.screen = None   # str: the screen rows joined by "\n", trailing blanks cut
+        self.elapsed = 0.0   # seconds DOSBox ran
+        self.log = ""        # DOSBox's own console output, for diagnosis
+        self.files = {}      # name -> bytes of files read back (see run(collect=...))
+
+    def env_value(self, name):
+        """The value of variable `name` after the run, or None."""
+        prefix = name.upper() + "="
+        for line in self.env:
+            if line.upper().startswith(prefix):
+                return line[len(prefix):]
+        return None
+
+    def __repr__(self):
+        return "Result(exit=%r, stdout=%r, env=%r)" % (self.exit, self.stdout, self.env)
+
+
+def kestrix_com():
+    return os.environ.get("KESTRIX_COM") or os.path.join(REPO, "build", "KESTRIX.COM")
+
+
+def screendump_com(com):
+    return os.environ.get("KESTRIX_SCRNDUMP") or os.path.join(os.path.dirname(com),
+                                                               "SCRNDUMP.COM")
+
+
+def available():
+    """None when DOSBox and the programs are there, else the reason why not."""
+    if shutil.which("dosbox") is None:
+        return "dosbox is not installed"
+    com = kestrix_com()
+    if not os.path.isfile(com):
+        return "%s does not exist (build target kestrix_com)" % com
+    return None
+
+
+def _conf(machine, cycles, cputype, autoexec, interactive):
+    lines = [
+        "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
+        "usescancodes=false" if interactive else "",
+        "[dosbox]", "machine=%s" % machine, "memsize=16",
+        "[render]", "frameskip=0", "aspect=false", "scaler=none",
+        "[cpu]", "core=normal", "cputype=%s" % cputype, "cycles=%s" % (cycles or "fixed 20000"),
+        "[mixer]", "nosound=true",
+        "[midi]", "mpu401=none", "mididevice=none",
+        "[sblaster]", "sbtype=none",
+        "[gus]", "gus=false",
+        "[speaker]", "pcspeaker=false", "tandy=auto", "disney=false",
+        "[joystick]", "joysticktype=none",
+        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled",
+        "serial4=disabled",
+        "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=none",
+        "[ipx]", "ipx=false",
+        "[autoexec]",
+    ]
+    return "\n".join([l for l in lines if l] + autoexec) + "\n"
+
+
+def _batch(args, pre, post, stdout_to_file, screen, clear_screen):
+    """RUN.BAT: the program, the exit-code ladder, SET and the screen dump.
+    Lines are CR LF terminated as DOS expects."""
+    b = ["@ECHO OFF"]
+    b += list(pre or [])
+    if screen and clear_screen:
+        b.append("SCRNDUMP /C")
+    cmd = "KESTRIX" + "".join(" " + a for a in args)
+    b.append(cmd + (" > OUT.TXT" if stdout_to_file else ""))
+    # IF ERRORLEVEL n is true for every code >= n: the first hit from the
+    # top is the exact code.
+    for n in range(255, -1, -1):
+        b.append("IF ERRORLEVEL %d GOTO X%d" % (n, n))
+    b.append("GOTO DONE")
+    for n in range(255, -1, -1):
+        b.append(":X%d" % n)
+        b.append("ECHO %d>EXIT.TXT" % n)
+        b.append("GOTO DONE")
+    b.append(":DONE")
+    b.append("SET > ENV.TXT")
+    if screen:
+        b.append("SCRNDUMP SCREEN.TXT")
+    b += list(post or [])
+    b.append("ECHO DONE>DONE.TXT")
+    b.append("EXIT")
+    return "".join(line + "\r\n" for line in b)
+
+
+def _send_keys(display, keys, proc, env):
+    """Types `keys` into the DOSBox window on `display`: each item is an
+    xdotool key name ("Escape", "ctrl+Break", "Down", "a") or a number of
+    seconds to wait."""
+    xenv = dict(env, DISPLAY=display)
+    window = None
+    deadline = time.time() + 20
+    while window is None and time.time() < deadline and proc.poll() is None:
+        out = subprocess.run(["xdotool", "search", "--class", "dosbox"], env=xenv,
+                             capture_output=True, text=True).stdout.split()
+        window = out[0] if out else None
+        if window is None:
+            time.sleep(0.2)
+    if window is None:
+        raise DosboxError("no DOSBox window appeared on %s" % display)
+    for k in keys:
+        if proc.poll() is not None:
+            break
+        if isinstance(k, (int, float)):
+            time.sleep(k)
+            continue
+        subprocess.run(["xdotool", "key", "--window", window, k], env=xenv,
+                       capture_output=True)
+        time.sleep(0.15)
+
+
+class _Xvfb:
+    """A private X server for typed keys when no display is given."""
+
+    def __init__(self):
+        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+            raise DosboxError("typed keys need Xvfb and xdotool")
+        for n in range(90, 140):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and \
+                    not os.path.exists("/tmp/.X%d-lock" % n):
+                self.display = ":%d" % n
+                break
+        else:
+            raise DosboxError("no free X display number")
+        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "800x600x24",
+                                      "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while not os.path.exists("/tmp/.X11-unix/X%s" % self.display[1:]):
+            if time.time() > deadline or self.proc.poll() is not None:
+                self.close()
+                raise DosboxError("Xvfb did not start")
+            time.sleep(0.1)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
+        com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
+        collect=None, display=None, cputype="auto", mounts=None):
+    """Runs KESTRIX.COM with the argument words `args` in DOSBox.
+
+    machine        DOSBox machine type (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3...)
+    floppies       {"A": image path, "B": ...} mounted with imgmount -t floppy
+    mounts         extra DOSBox mount lines run before C: is entered, e.g.
+                   ["mount d /some/dir -t cdrom"]
+    pre, post      DOS command lines run before the program / after the results are saved
+    keys           keys typed while the program runs (xdotool names or pauses in seconds);
+                   needs an X display: `display`, or a private Xvfb started here
+    screen         dump the text screen after the run into .screen; with clear_screen the
+                   screen is blanked and the cursor homed right before the program starts
+    cycles         DOSBox cycles setting (default fixed 20000)
+    com            the program to run (default: env KESTRIX_COM or <repo>/build/KESTRIX.COM)
+    stdout_to_file False runs the program without redirection (.stdout is then None)
+    files          {"NAME.EXT": bytes} put on C: before the run
+    collect        names of files on C: to read back after the run into .files
+    """
+    com = com or kestrix_com()
+    if not os.path.isfile(com):
+        raise DosboxError("%s does not exist" % com)
+    interactive = bool(keys) or display is not None
+    work = tempfile.mkdtemp(prefix="kestrix-dosbox-")
+    xvfb = None
+    try:
+        shutil.copy(com, os.path.join(work, "KESTRIX.COM"))
+        if screen:
+            dump = screendump_com(com)
+            if not os.path.isfile(dump):
+                raise DosboxError("%s does not exist (build target screendump)" % dump)
+            shutil.copy(dump, os.path.join(work, "SCRNDUMP.COM"))
+        for name, data in (files or {}).items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
+            f.write(_batch(args, pre, post, stdout_to_file, screen, clear_screen))
+
+        autoexec = []
+        for drive, image in sorted((floppies or {}).items()):
+            autoexec.append("imgmount %s \"%s\" -t floppy" % (drive.lower(),
+                                                             os.path.abspath(image)))
+        autoexec += list(mounts or [])
+        autoexec += ["mount c \"%s\"" % work, "c:", "RUN.BAT", "exit"]
+        with open(os.path.join(work, "dosbox.conf"), "w") as f:
+            f.write(_conf(machine, cycles, cputype, autoexec, interactive))
+
+        env = dict(os.environ, HOME=work, SDL_AUDIODRIVER="dummy")
+        if interactive:
+            if display is None:
+                xvfb = _Xvfb()
+                display = xvfb.display
+            env["DISPLAY"] = display
+            env.pop("SDL_VIDEODRIVER", None)
+        else:
+            env["SDL_VIDEODRIVER"] = "dummy"
+
+        result = Result()
+        start = time.time()
+        proc = subprocess.Popen(["dosbox", "-conf", os.path.join(work, "dosbox.conf"), "-exit"],
+                                cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        try:
+            if keys:
+                _send_keys(display, keys, proc, env)
+            out, _ = proc.communicate(timeout=max(1, timeout - (time.time() - start)))
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            out, _ = proc.communicate()
+            raise DosboxError("DOSBox did not finish within %s s; its output:\n%s" %
+                              (timeout, out.decode("latin-1", "replace")))
+        except BaseException:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise
+        result.elapsed = time.time() - start
+        result.log = out.decode("latin-1", "replace")
+
+        def read(name):
+            # DOSBox keeps the case of names it creates on the host as typed.
+            for entry in os.listdir(work):
+                if entry.upper() == name.upper():
+                    with open(os.path.join(work, entry), "rb") as f:
+                        return f.read()
+            return None
+
+        if read("DONE.TXT") is None:
+            raise DosboxError("RUN.BAT did not complete; DOSBox said:\n" + result.log)
+        code = read("EXIT.TXT")
+        result.exit = int(code.decode("ascii").strip()) if code is not None else None
+        if stdout_to_file:
+            data = read("OUT.TXT")
+            result.stdout = data.decode("cp437") if data is not None else None
+        data = read("ENV.TXT") or b""
+        result.env = [l for l in data.decode("cp437").split("\r\n") if l]
+        if screen:
+            data = read("SCREEN.TXT")
+            if data is None:
+                raise DosboxError("the screen dump is missing")
+            rows = data.decode("cp437").split("\r\n")
+            if rows and rows[-1] == "":
+                rows.pop()
+            result.screen = "\n".join(r.rstrip() for r in rows)
+        for name in collect or []:
+            result.files[name] = read(name)
+        return result
+    finally:
+        if xvfb is not None:
+            xvfb.close()
+        if os.environ.get("KESTRIX_DOSBOX_KEEP"):
+            print("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    """Entry of a test file: skips (exit code 77) when DOSBox or KESTRIX.COM
+    is missing, else runs the file's unittest cases."""
+    import sys
+    reason = available()
+    if reason:
+        print("SKIP: " + reason)
+        sys.exit(77)
+    unittest.main(module="__main__", verbosity=2)

@@ -1,0 +1,89 @@
+"""The help screen in DOSBox: printed with NP, and paged with real key
+presses in a DOSBox window (Xvfb, xdotool, ImageMagick's import).
+
+Screenshots of the pauses are kept in $KESTRIX_SHOTS_DIR (default: a
+kestrix-shots folder in the temporary directory)."""
+
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import interactive  # noqa: E402
+
+SHOTS = os.environ.get("KESTRIX_SHOTS_DIR") or os.path.join(tempfile.gettempdir(),
+                                                            "kestrix-shots")
+
+
+def help_lines():
+    """The help text as the program holds it (console/helptext.cpp)."""
+    with open(os.path.join(interactive.ROOT, "console", "helptext.cpp"), encoding="ascii") as f:
+        source = f.read()
+    m = re.search(r'R"HELP\(\n(.*)\)HELP"', source, re.S)
+    return ("\n" + m.group(1)).split("\n")[:-1]
+
+
+def paged(n):
+    """The first n help lines as standard output receives them."""
+    return "".join(l + "\r\n" for l in help_lines()[:n]).encode("ascii")
+
+
+def printed():
+    """The whole help with form feeds before lines 55, 110, ... and at the end."""
+    out = ""
+    for i, l in enumerate(help_lines(), 1):
+        out += ("\f" if i % 55 == 0 else "") + l + "\r\n"
+    return (out + "\f").encode("ascii")
+
+
+class PrintedHelp(unittest.TestCase):
+    def test_np_to_file_whole_text_nothing_on_screen(self):
+        import dosbox
+        r = dosbox.run(["NP"], screen=True)
+        self.assertEqual(r.exit, 0)
+        out = r.stdout if isinstance(r.stdout, bytes) else r.stdout.encode("latin-1")
+        self.assertEqual(out.replace(b"\r\n", b"\n"), printed().replace(b"\r\n", b"\n"))
+        self.assertNotIn("KESTRIX Ver. 1.91", r.screen)
+        self.assertNotIn("Arrows:step", r.screen)
+
+
+@unittest.skipIf(interactive.tools_missing(), "needs %s" % interactive.tools_missing())
+class PagedHelp(unittest.TestCase):
+    def test_redirected_output_pauses_on_screen_and_keys_work(self):
+        with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
+            # Nothing but the status bar is bright white.
+            first = box.wait_for(lambda s: s.count_white() > 0, name="help-redirected-pause")
+            box.key("Down")    # one line more, then paused again
+            box.key("space")   # on to the next page mark
+            again = box.wait_for(lambda s: s.count_white() > 0)
+            self.assertEqual(again.count_white(), first.count_white())
+            self.assertTrue(box.running(), "the pager waits")
+            box.key("Escape")
+            self.assertEqual(box.wait_exit(), 0)
+            # 23 lines, one step, the next page to line 47; no form feed.
+            self.assertEqual(box.read_file("OUT.TXT"), paged(47))
+
+    def test_redirected_output_paged_to_the_end(self):
+        pauses = len(help_lines()) // 24
+        with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
+            for _ in range(pauses):
+                box.wait_for(lambda s: s.count_white() > 0)
+                box.key("space")
+            self.assertEqual(box.wait_exit(), 0)
+            self.assertEqual(box.read_file("OUT.TXT"), paged(len(help_lines())) + b"\f")
+
+    def test_on_screen_status_bar_row_is_removed(self):
+        with interactive.WindowedDosbox(["KESTRIX"], shots_dir=SHOTS) as box:
+            first = box.wait_for(lambda s: s.count_white() > 0, name="help-screen-pause1")
+            box.key("space")
+            second = box.wait_for(lambda s: s.count_white() > 0, name="help-screen-pause2")
+            # One status bar on the screen: the earlier one's row was deleted.
+            self.assertEqual(second.count_white(), first.count_white())
+            box.key("Escape")
+            self.assertEqual(box.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,153 @@
+// Console utilities and the run time's text channels.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/miscutil.h"
+#include "platform/runtime.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+std::string str(const ST255& s) { return std::string(s.s, s.len); }
+
+TEST(Caps, OnlyLettersAToZChange) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"np", "NP"},
+      {"+sys-cpu/5$1f", "+SYS-CPU/5$1F"},
+      {"\xE9t\xE9 z{`@", "\xE9T\xE9 Z{`@"},
+  };
+  for (auto& [in, out] : cases) {
+    ST255 s;
+    s.assign(in.data(), static_cast<unsigned>(in.size()));
+    EXPECT_EQ(str(CAPS(s)), out);
+  }
+  std::string full(255, 'q');
+  ST255 s;
+  s.assign(full.data(), 255);
+  EXPECT_EQ(str(CAPS(s)), std::string(255, 'Q'));
+}
+
+TEST(Color, ForegroundThenBackground) {
+  struct Case {
+    uint8_t before;
+    int16_t fg, bg;
+    uint8_t after;
+  };
+  const Case cases[] = {
+      {0x9E, 15, 0, 0x0F},  // blink cleared, background replaced
+      {0x0F, 7, 0, 0x07},
+      {0x07, 16, 0, 0x80},  // above 15: low four bits with blink
+      {0x07, 7, 9, 0x17},   // background uses its low three bits
+      {0x47, 0x1F, 0x102, 0xAF},
+  };
+  for (const Case& c : cases) {
+    SimMachine m;
+    SimPlatform pc(m);
+    m.attr = c.before;
+    COLOR(pc, c.fg, c.bg);
+    EXPECT_EQ(m.attr, c.after) << int(c.fg) << "," << int(c.bg);
+  }
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  ChannelTest() : pc(m), rt(pc), misc(pc) {
+    m.onInt(0x10, 0x0F, [](Regs& r) {
+      r.al = 3;
+      r.ah = 80;
+    });
+  }
+  // Runs `body` and returns the exit code it ended with, or -1.
+  template <typename F>
+  int exitCodeOf(F body) {
+    try {
+      body();
+    } catch (const SimExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+  SimMachine m;
+  SimPlatform pc;
+  Runtime rt;
+  MiscUtil misc;
+};
+
+TEST_F(ChannelTest, OrdinaryOutputFollowsRedirectionConsoleTextStaysOnScreen) {
+  rt.start();
+  rt.output.write("before ");
+  EXPECT_FALSE(misc.REDIRECT);
+  REDIRECTION(rt, misc, true);
+  EXPECT_TRUE(misc.REDIRECT);
+  TextChannel con(pc);
+  con.assignConsole();
+  con.rewrite();
+  rt.output.writeln("to the file");
+  con.write("on the screen");
+  REDIRECTION(rt, misc, false);
+  EXPECT_FALSE(misc.REDIRECT);
+  EXPECT_EQ(m.stdoutText, "to the file\r\n");
+  EXPECT_EQ(m.conLog, "before on the screen");
+}
+
+TEST_F(ChannelTest, FailedWriteEndsWithRunTimeError101) {
+  rt.start();
+  REDIRECTION(rt, misc, true);
+  m.writeLimit = 5;  // the disk is full after five bytes
+  EXPECT_EQ(exitCodeOf([&] { rt.output.writeln("more than five"); }), 101);
+  EXPECT_NE(m.screenText().find("Runtime error 101"), std::string::npos);
+  EXPECT_EQ(m.stdoutText, "more ");
+}
+
+TEST_F(ChannelTest, ClosingTwiceIsError103) {
+  rt.start();
+  REDIRECTION(rt, misc, true);
+  REDIRECTION(rt, misc, false);
+  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, misc, false); }), 103);
+  EXPECT_EQ(exitCodeOf([&] { rt.output.write("x"); }), 103);
+}
+
+TEST_F(ChannelTest, HandleThatIsNotOpenFailsAtOpen) {
+  rt.start();
+  m.badHandles.push_back(1);
+  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, misc, true); }), 6);
+}
+
+TEST_F(ChannelTest, WriteToInputChannelIsError105) {
+  rt.start();
+  EXPECT_EQ(exitCodeOf([&] { rt.input.write("x"); }), 105);
+}
+
+TEST_F(ChannelTest, CtrlBreakAtKeyReadEndsWith255) {
+  rt.start();
+  m.keys = {'a', kKeyBreak, 'b'};
+  EXPECT_EQ(rt.readKey(), 'a');
+  EXPECT_EQ(exitCodeOf([&] { rt.readKey(); }), 255);
+  EXPECT_TRUE(m.keys.empty());
+  EXPECT_EQ(m.conLog, "^C\r\n");
+}
+
+TEST_F(ChannelTest, StartUpSwitchesGraphicsModesToText) {
+  int mode = 0x13;
+  m.setByte(0x40, 0x87, 0x61);
+  m.onInt(0x10, 0x0F, [&](Regs& r) {
+    r.al = static_cast<uint8_t>(mode);
+    r.ah = 40;
+  });
+  m.onInt(0x10, 0x00, [&](Regs& r) { mode = r.al; });
+  rt.start();
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(m.byte(0x40, 0x87), 0x60);
+
+  for (int textMode : {0, 1, 2, 3, 7}) {
+    mode = textMode;
+    m.setByte(0x40, 0x87, 0x61);
+    rt.start();
+    EXPECT_EQ(mode, textMode);
+    EXPECT_EQ(m.byte(0x40, 0x87), 0x61);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Drive detection: diskette ranges, hard disk sizes and missing drives, as
+// the simulated DOS answers functions 36h and 1Ch; the disk answers' own
+// description checks; whole runs asking for drives.
+#include "detect/drives.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "detect/get.h"
+#include "platform/dosapi.h"
+#include "platform/sim/builder.h"
+#include "platform/sim/harness.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string str(const ST20& s) { return std::string(s.s, s.len); }
+
+// A drive of `bytes` total with 512-byte sectors and the smallest cluster
+// that keeps the cluster count within 16 bits.
+json driveOf(uint32_t bytes, const json& media) {
+  uint32_t spc = 1;
+  while (bytes / 512 / spc > 65535) spc *= 2;
+  EXPECT_EQ(bytes % (512 * spc), 0u) << bytes;
+  return {{"bytes_per_sector", 512},
+          {"sectors_per_cluster", spc},
+          {"clusters", bytes / 512 / spc},
+          {"media", media}};
+}
+
+int calls(const SimMachine& m, uint8_t ah) {
+  int n = 0;
+  for (const auto& c : m.intLog)
+    if (c.vector == 0x21 && (c.ax >> 8) == ah) ++n;
+  return n;
+}
+
+struct DriveCase {
+  json drive;  // the description of drive C
+  const char* desc;
+  uint16_t code;
+};
+
+const uint32_t KB = 1024;
+
+const DriveCase kDriveCases[] = {
+    // The four diskettes, at sizes their formats have and at the range bounds.
+    {driveOf(362496, "FD"), "525360", 1},
+    {driveOf(730112, "F9"), "35720", 2},
+    {driveOf(1213952, "F9"), "52512", 3},
+    {driveOf(1457664, "F0"), "35144", 4},
+    {driveOf(340 * KB, "F8"), "525360", 1},  // the range wins over the media byte
+    {driveOf(370 * KB, "FD"), "525360", 1},
+    {driveOf(700 * KB, "F9"), "35720", 2},
+    {driveOf(740 * KB, "F9"), "35720", 2},
+    {driveOf(1100 * KB, "F9"), "52512", 3},
+    {driveOf(1300 * KB, "F9"), "52512", 3},
+    {driveOf(1301 * KB, "F0"), "35144", 4},
+    {driveOf(1500 * KB, "F0"), "35144", 4},
+    // Just outside the ranges: the media byte decides.
+    {driveOf(339 * KB, "FD"), "", 0},
+    {driveOf(340 * KB - 512, "FD"), "", 0},  // 339.5 KB rounds down
+    {driveOf(371 * KB, "F8"), "H0", 5},
+    {driveOf(699 * KB, "F9"), "", 0},
+    {driveOf(741 * KB, "F8"), "H0", 5},
+    {driveOf(1099 * KB, "F9"), "", 0},
+    {driveOf(1501 * KB, "F0"), "", 0},
+    // Hard disks: whole megabytes rounded down to a multiple of 5.
+    {driveOf(21309440, "F8"), "H20", 5},
+    {driveOf(33462272, "F8"), "H30", 5},
+    {driveOf(4000 * KB, "F8"), "H0", 5},
+    {driveOf(10 * 1024 * KB, "F0"), "", 0},  // measured, but no fixed disk
+    // 65,896 KB is 360 KB modulo 64 Ki: a hard disk all the same.
+    {driveOf(65896 * KB, "F8"), "H60", 5},
+    // 64 KiB clusters x 65535: past 2 GiB, counted as 2 GiB less one byte.
+    {{{"bytes_per_sector", 512},
+      {"sectors_per_cluster", 128},
+      {"clusters", 65535},
+      {"media", "F8"}},
+     "H2045",
+     5},
+    // No such drive, and no diskette in the drive.
+    {"absent", "N/A", 6},
+    {"no_medium", "N/A", 6},
+};
+
+class DriveClass : public testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveClass, DescriptionAndCode) {
+  const DriveCase& c = GetParam();
+  SimMachine m;
+  installDisks(m, {{"drives", {{"C", c.drive}}}});
+  SimPlatform pc(m);
+  Options o;
+  o.DO_DRIVEC = true;
+  Report rep;
+  uint16_t ERRLEVEL = 77;
+  GET_DRIVES(pc, o, rep, ERRLEVEL);
+  EXPECT_EQ(str(rep.DRVDESC[2]), c.desc);
+  EXPECT_EQ(ERRLEVEL, c.code);
+  // The media byte is asked for only for a drive measured outside the
+  // diskette ranges.
+  const bool measuredOther = c.code == 0 || c.code == 5;
+  EXPECT_EQ(calls(m, 0x1C), measuredOther ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DriveClass, testing::ValuesIn(kDriveCases));
+
+TEST(DiskSize, ProductOrMinusOne) {
+  SimMachine m;
+  installDisks(m, {{"drives",
+                    {{"A", driveOf(1457664, "F0")},
+                     {"B", "no_medium"},
+                     {"D",
+                      {{"bytes_per_sector", 512},
+                       {"sectors_per_cluster", 64},
+                       {"clusters", 65535},
+                       {"media", "F8"}}}}}});
+  SimPlatform pc(m);
+  EXPECT_EQ(DISKSIZE(pc, 1), 1457664);
+  EXPECT_EQ(DISKSIZE(pc, 2), -1);
+  EXPECT_EQ(DISKSIZE(pc, 3), -1);
+  EXPECT_EQ(DISKSIZE(pc, 4), 2147450880);  // the largest that fits
+  EXPECT_EQ(DISKSIZE(pc, 27), -1);
+}
+
+struct MultiCase {
+  const char* name;
+  bool a, b, c, d;
+  json drives;
+  const char* desc[4];
+  uint16_t errlevel;
+};
+
+const MultiCase kMultiCases[] = {
+    {"A and C",
+     true,
+     false,
+     true,
+     false,
+     {{"A", driveOf(1457664, "F0")}, {"B", driveOf(362496, "FD")}, {"C", driveOf(21309440, "F8")}},
+     {"35144", "", "H20", ""},
+     5},
+    // A measured drive that is none of the kinds keeps the code of the one before.
+    {"C unclassified",
+     true,
+     false,
+     true,
+     false,
+     {{"A", driveOf(1457664, "F0")}, {"C", driveOf(10 * 1024 * KB, "F0")}},
+     {"35144", "", "", ""},
+     4},
+    {"B and D",
+     false,
+     true,
+     false,
+     true,
+     {{"D", driveOf(362496, "FD")}},
+     {"", "N/A", "", "525360"},
+     1},
+};
+
+TEST(Drives, EveryDriveAskedForIsDescribed) {
+  for (const MultiCase& c : kMultiCases) {
+    SCOPED_TRACE(c.name);
+    SimMachine m;
+    installDisks(m, {{"drives", c.drives}});
+    SimPlatform pc(m);
+    Options o;
+    o.DO_DRIVEA = c.a;
+    o.DO_DRIVEB = c.b;
+    o.DO_DRIVEC = c.c;
+    o.DO_DRIVED = c.d;
+    Report rep;
+    for (ST20& d : rep.DRVDESC) d = "OLD";
+    uint16_t ERRLEVEL = 99;
+    GET_DRIVES(pc, o, rep, ERRLEVEL);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(str(rep.DRVDESC[i]), c.desc[i]) << char('A' + i);
+    EXPECT_EQ(ERRLEVEL, c.errlevel);
+    // Drives not asked for are not measured.
+    EXPECT_EQ(calls(m, 0x36), int(c.a) + c.b + c.c + c.d);
+  }
+}
+
+TEST(Drives, NoDriveAskedLeavesDescriptionsAlone) {
+  SimMachine m;
+  buildMachine(m, defaultMachine());
+  SimPlatform pc(m);
+  Runtime rt(pc);
+  Qwik q;
+  Options o;
+  o.DO_VID = o.DO_RC = false;
+  Report rep;
+  for (ST20& d : rep.DRVDESC) d = "OLD";
+  uint16_t ERRLEVEL = 0;
+  GET(rt, q, o, rep, ERRLEVEL);
+  for (const ST20& d : rep.DRVDESC) EXPECT_EQ(str(d), "OLD");
+  EXPECT_EQ(calls(m, 0x36), 0);
+}
+
+// The media byte that DS:BX points at after function 1Ch, and the failure
+// mark for a drive without one.
+TEST(DiskAnswers, FunctionOneChPointsAtTheMediaByte) {
+  SimMachine m;
+  installDisks(m, {{"drives", {{"A", driveOf(1457664, "f0")}, {"C", driveOf(21309440, 248)}}}});
+  SimPlatform pc(m);
+  const std::pair<uint8_t, int> cases[] = {{1, 0xF0}, {3, 0xF8}, {0, 0xF8}, {2, -1}, {26, -1}};
+  for (auto [dl, media] : cases) {
+    Regs r;
+    r.ah = 0x1C;
+    r.dl = dl;
+    MSDOS(pc, r);
+    if (media < 0) {
+      EXPECT_EQ(r.al, 0xFF) << int(dl);
+    } else {
+      EXPECT_NE(r.al, 0xFF) << int(dl);
+      EXPECT_EQ(m.byte(r.ds, r.bx), media) << int(dl);
+    }
+  }
+}
+
+TEST(DiskAnswers, BadDescriptionsAreRefused) {
+  const json good = driveOf(362496, "FD");
+  auto with = [&](const char* key, json v) {
+    json d = good;
+    d[key] = v;
+    return d;
+  };
+  json bad[] = {
+      json::array(),
+      {{"a", good}},
+      {{"AB", good}},
+      {{"A", "missing"}},
+      {{"A", 5}},
+      {{"A", with("media", "F8F")}},
+      {{"A", with("media", "G1")}},
+      {{"A", with("media", 256)}},
+      {{"A", with("media", "")}},
+      {{"A", with("bytes_per_sector", 0)}},
+      {{"A", with("sectors_per_cluster", 256)}},
+      {{"A", with("clusters", 65536)}},
+      {{"A", with("clusters", "12")}},
+      {{"A", with("free_clusters", 99999)}},
+      {{"A", with("heads", 2)}},
+      {{"A", json{{"bytes_per_sector", 512}, {"clusters", 10}, {"media", "F8"}}}},
+  };
+  for (const json& d : bad) {
+    SimMachine m;
+    EXPECT_THROW(installDisks(m, {{"drives", d}}), MachineError) << d.dump();
+  }
+}
+
+// Whole runs: variable mode with two drives, errorlevel mode with one.
+TEST(DrivesRun, VariablesAndExitCode) {
+  json desc = defaultMachine();
+  desc["drives"] = {
+      {"A", driveOf(1457664, "F0")}, {"B", driveOf(362496, "FD")}, {"C", driveOf(21309440, "F8")}};
+  SimRun v = runOn(desc, {"+DRVA", "+DRVC"});
+  EXPECT_EQ(v.exitCode, 0);
+  auto has = [&](const std::string& s) {
+    return std::find(v.env.begin(), v.env.end(), s) != v.env.end();
+  };
+  EXPECT_TRUE(has("A=35144"));
+  EXPECT_TRUE(has("C=H20"));
+  for (const std::string& s : v.env) {
+    EXPECT_NE(s.rfind("B=", 0), 0u) << s;
+    EXPECT_NE(s.rfind("D=", 0), 0u) << s;
+  }
+
+  const std::pair<const char*, int> exits[] = {
+      {"+DRVA", 4}, {"+DRVB", 1}, {"+DRVC", 5}, {"+DRVD", 6}};
+  for (auto [opt, code] : exits) EXPECT_EQ(runOn(desc, {"+E", opt}).exitCode, code) << opt;
+}
+
+}  // namespace

@@ -1,0 +1,479 @@
+// The environment block operations on plain byte buffers, the listing, and
+// locating the master environment in simulated memory.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "environment/tpenv.h"
+#include "platform/sim/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A block of `len` bytes holding `strings`, each with its zero byte, then
+// the closing zero byte (when `terminate`) and `fill` in the rest.
+Bytes block(size_t len, const std::vector<std::string>& strings, bool terminate = true,
+            uint8_t fill = 0) {
+  Bytes b;
+  for (const auto& s : strings) {
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+  }
+  if (terminate) b.push_back(0);
+  if (b.size() > len) ADD_FAILURE() << "block too small for its strings";
+  b.resize(len, fill);
+  return b;
+}
+
+// Bytes exactly as given.
+Bytes raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The strings up to the closing empty string (or the block's end).
+std::vector<std::string> strings(const Bytes& b) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (uint8_t c : b) {
+    if (c != 0) {
+      cur += static_cast<char>(c);
+      continue;
+    }
+    if (cur.empty()) return out;
+    out.push_back(cur);
+    cur.clear();
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+uint16_t freeOf(Bytes& b) {
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  return tpenv::blockFree(e);
+}
+uint16_t nextOf(Bytes& b) {
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  return tpenv::ENVNEXT(&e);
+}
+std::string get(Bytes& b, const std::string& name) {
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  ST255 v = tpenv::blockGet(e, ST255().assign(name.data(), unsigned(name.size())));
+  return std::string(v.s, v.len);
+}
+bool set(Bytes& b, const std::string& name, const std::string& value) {
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  return tpenv::blockSet(e, ST255().assign(name.data(), unsigned(name.size())),
+                         ST255().assign(value.data(), unsigned(value.size())));
+}
+
+// ---- walking and free space ----
+
+struct SpaceCase {
+  const char* what;
+  Bytes b;
+  uint16_t next, free;
+};
+
+TEST(TpenvBlock, NextAndFree) {
+  const SpaceCase cases[] = {
+      {"two strings", block(160, {"PATH=C:\\DOS", "ROW=25"}), 19, 140},
+      {"empty block", block(160, {}), 0, 159},
+      {"full: closing zero on the last byte", block(20, {std::string(18, 'A')}), 19, 0},
+      {"one byte, empty", block(1, {}), 0, 0},
+      {"no closing string, last string runs to the end", block(12, {"A=1"}, false, 'x'), 12, 0},
+      {"no closing string, strings fill the block", block(8, {"A=1", "B=2"}, false), 8, 0},
+      {"no bytes at all", Bytes{}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Bytes b = c.b;
+    EXPECT_EQ(nextOf(b), c.next) << c.what;
+    EXPECT_EQ(freeOf(b), c.free) << c.what;
+    EXPECT_EQ(b, c.b) << c.what;  // reading changes nothing
+  }
+  EXPECT_EQ(tpenv::ENVNEXT(nullptr), 0);
+}
+
+// ---- searching and reading ----
+
+TEST(TpenvBlock, SearchAndRead) {
+  const std::string longValue(300, 'v');
+  Bytes b = block(600, {"PATH=C:\\DOS", "path=lower", "ROW=25", "E=", "ROW=second",
+                        "L=" + longValue, "X=a=b"});
+  struct {
+    const char* name;
+    const char* value;
+  } const cases[] = {
+      {"PATH", "C:\\DOS"},
+      {"path", "C:\\DOS"},  // only the searched name is upper-cased
+      {"PAT", ""},          // a prefix is no match
+      {"PATH=", "C:\\DOS"}, // a name given with its "="
+      {"ROW", "25"},        // the first of two strings
+      {"row", "25"},
+      {"E", ""},            // an empty value
+      {"NOSUCH", ""},
+      {"", ""},
+      {"X", "a=b"},         // the name ends at the first "="
+      {"=", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get(b, c.name), c.value) << c.name;
+  EXPECT_EQ(get(b, "L"), std::string(255, 'v'));  // a long value reads as its first 255
+
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  ST255 name("row");
+  EXPECT_EQ(tpenv::SEARCHENV(e, name), 23);  // PATH=C:\DOS\0path=lower\0 before it
+  EXPECT_TRUE(name.equals("ROW="));
+  ST255 withEq("ROW=");
+  tpenv::SEARCHENV(e, withEq);
+  EXPECT_TRUE(withEq.equals("ROW="));  // no second "="
+  EXPECT_TRUE(tpenv::STUPCASE(ST255("a-z{`@\xE4")).equals("A-Z{`@\xE4"));
+
+  uint16_t ofs = 5;
+  ST255 text;
+  tpenv::GETASCIIZ(e, ofs, text);
+  EXPECT_TRUE(text.equals("C:\\DOS"));
+  EXPECT_EQ(ofs, 11);
+  tpenv::SKIPASCIIZ(e, ofs);
+  EXPECT_EQ(ofs, 11);  // already on a zero byte
+}
+
+TEST(TpenvBlock, NamesThatCannotStandInABlock) {
+  Bytes b = block(600, {"A=1"});
+  const Bytes before = b;
+  const std::string name255(255, 'N');
+  EXPECT_FALSE(set(b, name255, "1"));  // no room for its "="
+  EXPECT_EQ(get(b, name255), "");
+  EXPECT_TRUE(set(b, std::string(254, 'N') + "=", "1"));  // 255 with its "=": fine
+  EXPECT_EQ(get(b, std::string(254, 'N')), "1");
+  b = before;
+  EXPECT_FALSE(set(b, std::string("A\0", 2), "1"));      // a zero byte in the name
+  EXPECT_FALSE(set(b, "B", std::string("x\0y", 3)));    // a zero byte in the value
+  EXPECT_EQ(b, before);
+}
+
+// ---- setting, replacing, deleting ----
+
+struct SetCase {
+  const char* what;
+  Bytes before;
+  const char* name;
+  std::string value;
+  bool ok;
+  std::vector<std::string> after;  // ignored when refused: the block must be unchanged
+};
+
+TEST(TpenvBlock, SetReplaceDelete) {
+  // A 32-byte block with "AB=12" (6 bytes) and "C=3" (4 bytes): closing zero
+  // at 10, so F = 21.
+  const Bytes two = block(32, {"AB=12", "C=3"});
+  const SetCase cases[] = {
+      // A new text of F - 1 = 20 characters fits; F characters do not.
+      {"new, F - 1", two, "N", std::string(18, 'v'), true,
+       {"AB=12", "C=3", "N=" + std::string(18, 'v')}},
+      {"new, F", two, "N", std::string(19, 'v'), false, {}},
+      // A replacement may take F + OLDLEN = 26 characters, and moves to the end.
+      {"replace, F + OLDLEN", two, "AB", std::string(23, 'r'), true,
+       {"C=3", "AB=" + std::string(23, 'r')}},
+      {"replace, F + OLDLEN + 1", two, "AB", std::string(24, 'r'), false, {}},
+      {"replace, same length", two, "ab", "99", true, {"C=3", "AB=99"}},
+      {"lower-case name, value kept", two, "row", "ab", true, {"AB=12", "C=3", "ROW=ab"}},
+      {"name with its =", two, "C=", "4", true, {"AB=12", "C=4"}},
+      {"delete the first", two, "AB", "", true, {"C=3"}},
+      {"delete the last", two, "C", "", true, {"AB=12"}},
+      {"delete an absent name", two, "Q", "", true, {"AB=12", "C=3"}},
+      {"empty name", two, "", "1", false, {}},
+      {"lower-case string is not found", block(32, {"path=a"}), "PATH", "b", true,
+       {"path=a", "PATH=b"}},
+      {"only the first of two is replaced", block(40, {"A=1", "B=2", "A=3"}), "A", "4", true,
+       {"B=2", "A=3", "A=4"}},
+      {"into an empty block", block(9, {}), "AB", "1234", true, {"AB=1234"}},
+      {"delete in a full block", block(11, {"A=1", "BB=22"}), "A", "", true, {"BB=22"}},
+      {"replace in a full block, not longer", block(11, {"A=1", "BB=22"}), "A", "9", true,
+       {"BB=22", "A=9"}},
+      {"replace in a full block, longer", block(11, {"A=1", "BB=22"}), "A", "99", false, {}},
+      // No closing empty string inside the block: full, and left alone.
+      {"no closing string: add", block(12, {"A=1"}, false, 'x'), "B", "1", false, {}},
+      {"no closing string: replace shorter", block(9, {"A=12", "B=2"}, false), "A", "1",
+       false, {}},
+      {"no closing string: delete", block(9, {"A=12", "B=2"}, false), "A", "", false, {}},
+      {"no closing string: name in the cut string", raw(std::string("A=12\0BB=2", 9)), "BB",
+       "", false, {}},
+  };
+  for (const auto& c : cases) {
+    Bytes b = c.before;
+    EXPECT_EQ(set(b, c.name, c.value), c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(b, c.before) << c.what;
+      continue;
+    }
+    EXPECT_EQ(strings(b), c.after) << c.what;
+    // Everything behind the last string is zero, and the closing zero fits.
+    size_t used = 0;
+    for (const auto& s : c.after) used += s.size() + 1;
+    ASSERT_LT(used, b.size()) << c.what;
+    for (size_t i = used; i < b.size(); ++i) ASSERT_EQ(b[i], 0) << c.what << " at " << i;
+  }
+}
+
+TEST(TpenvBlock, FillsToTheLastByteAndNoFurther) {
+  Bytes b = block(32, {"AB=12", "C=3"});
+  ASSERT_TRUE(set(b, "N", std::string(18, 'v')));
+  EXPECT_EQ(freeOf(b), 0);
+  EXPECT_EQ(nextOf(b), 31);  // the closing zero on the last byte
+  const Bytes full = b;
+  EXPECT_FALSE(set(b, "D", "1"));
+  EXPECT_EQ(b, full);
+}
+
+TEST(TpenvBlock, ClearsWhatLiesBehindTheLastString) {
+  Bytes b = block(24, {"A=1"}, true, 'g');  // leftovers in the free space
+  EXPECT_TRUE(set(b, "ABSENT", ""));
+  EXPECT_EQ(b, block(24, {"A=1"}));
+  b = block(24, {"A=1"}, true, 'g');
+  EXPECT_FALSE(set(b, "B", std::string(30, 'v')));  // refused: nothing cleared
+  EXPECT_EQ(b, block(24, {"A=1"}, true, 'g'));
+}
+
+TEST(TpenvBlock, UnterminatedBlockReadsWhatLiesInside) {
+  Bytes b = raw(std::string("A=1\0PATH=C:", 11));  // no zero byte at the end
+  EXPECT_EQ(get(b, "A"), "1");
+  EXPECT_EQ(get(b, "PATH"), "C:");  // cut at the block's end
+  EXPECT_EQ(get(b, "PATH=C:X"), "");  // a name running past the end is no match
+  EXPECT_EQ(freeOf(b), 0);
+}
+
+// ---- the listing and the operations on a record ----
+
+class TpenvMachine : public ::testing::Test {
+ protected:
+  static constexpr uint16_t kSeg = 0x2041;
+  TpenvMachine() : pc(m), out(pc) {
+    out.assignHandle(1);
+    out.rewrite();
+  }
+  void put(const Bytes& b) {
+    for (size_t i = 0; i < b.size(); ++i)
+      m.setByte(kSeg, static_cast<uint16_t>(i), b[i]);
+    env.ENVSEG = kSeg;
+    env.ENVLEN = static_cast<uint16_t>(b.size());
+  }
+  SimMachine m;
+  SimPlatform pc;
+  TextChannel out;
+  ENVREC env;
+};
+
+TEST_F(TpenvMachine, DumpListsStringsAndFreeCount) {
+  put(block(160, {"PATH=C:\\DOS", "ROW=25"}));
+  DUMPENV(pc, env, out);
+  EXPECT_EQ(m.stdoutText, "\r\nPATH=C:\\DOS\r\nROW=25\r\nBytes free: 140\r\n");
+
+  m.stdoutText.clear();
+  std::string big(200, 'b');
+  put(block(206, {"A=1", big}, false));  // the last string runs to the end
+  DUMPENV(pc, env, out);
+  EXPECT_EQ(m.stdoutText, "\r\nA=1\r\n" + big + "\r\nBytes free: 0\r\n");
+
+  m.stdoutText.clear();
+  CLEARENVREC(env);
+  DUMPENV(pc, env, out);
+  EXPECT_EQ(m.stdoutText, "");
+}
+
+TEST_F(TpenvMachine, RecordOperationsStayInsideTheBlock) {
+  m.setByte(kSeg - 1, 15, 0xEE);  // guard bytes around the block
+  m.setByte(kSeg + 10, 0, 0xEE);
+  put(block(160, {"PATH=C:\\DOS", "ROW=25"}, true, 'g'));
+  EXPECT_EQ(ENVFREE(pc, env), 140);
+  EXPECT_TRUE(SETENVSTR(pc, env, "col", "80"));
+  EXPECT_EQ(ENVFREE(pc, env), 133);
+  EXPECT_TRUE(GETENVSTR(pc, env, "COL").equals("80"));
+  EXPECT_FALSE(SETENVSTR(pc, env, "X", ST255(std::string(133, 'x').c_str())));
+  EXPECT_EQ(m.byte(kSeg - 1, 15), 0xEE);
+  EXPECT_EQ(m.byte(kSeg + 10, 0), 0xEE);
+  EXPECT_EQ(m.byte(kSeg, 159), 0);
+
+  ENVREC none;  // ENVSEG 0: no block
+  EXPECT_EQ(ENVFREE(pc, none), 0);
+  EXPECT_TRUE(GETENVSTR(pc, none, "PATH").empty());
+  EXPECT_FALSE(SETENVSTR(pc, none, "A", "1"));
+}
+
+// ---- locating the master environment ----
+
+// Memory laid out by hand: a decoy interpreter that INT 2Eh may point at,
+// the real one at the root of the program's parent chain, the program.
+constexpr uint16_t kDecoy = 0x1000, kShell = 0x2000, kProgram = 0x3000;
+constexpr uint16_t kOwnParas = 0x40;  // each interpreter's own block
+constexpr uint16_t kDecoyEnvParas = 20, kShellEnvParas = 10;
+
+enum class Fault {
+  None,
+  McbSignature,      // the block before the PSP is the last one (Z)
+  McbOwner,          // ... or owned by another PSP
+  NoEnv,             // PSP:2C = 0: the next block is taken
+  NoEnvNextSig,      // ... and that block is the last one
+  NoEnvNextOwner,    // ... or owned by another PSP
+  EnvMcbUntested,    // the environment's own control block is not tested
+  TooBig,            // 2049 paragraphs: outside the model
+  Largest,           // 2048 paragraphs: 32768 bytes
+};
+enum class Chain { Direct, ParentZero, Steps32, Steps33, Cycle };
+
+void layInterpreter(SimMachine& m, uint16_t psp, uint16_t envParas, Fault f) {
+  const uint16_t env = psp + kOwnParas + 1;
+  m.setByte(psp - 1, 0, f == Fault::McbSignature ? 'Z' : 'M');
+  m.setWord(psp - 1, 1, f == Fault::McbOwner ? 0x0008 : psp);
+  m.setWord(psp - 1, 3, kOwnParas);
+  m.setWord(psp, 0x16, psp);  // its own parent
+  const bool noEnv = f == Fault::NoEnv || f == Fault::NoEnvNextSig || f == Fault::NoEnvNextOwner;
+  m.setWord(psp, 0x2C, noEnv ? 0 : env);
+  m.setByte(env - 1, 0, f == Fault::NoEnvNextSig || f == Fault::EnvMcbUntested ? 'Z' : 'M');
+  m.setWord(env - 1, 1, f == Fault::NoEnvNextOwner || f == Fault::EnvMcbUntested ? 0x0009 : psp);
+  uint16_t paras = envParas;
+  if (f == Fault::TooBig) paras = 2049;
+  if (f == Fault::Largest) paras = 2048;
+  m.setWord(env - 1, 3, paras);
+}
+
+void layChain(SimMachine& m, Chain c) {
+  m.psp = kProgram;
+  m.setWord(kProgram, 0x2C, 0x3100);
+  auto link = [&](uint16_t from, uint16_t to) { m.setWord(from, 0x16, to); };
+  switch (c) {
+    case Chain::Direct: link(kProgram, kShell); break;
+    case Chain::ParentZero:
+      link(kProgram, kShell);
+      m.setWord(kShell, 0x16, 0);
+      break;
+    case Chain::Steps32:
+    case Chain::Steps33: {
+      // 31 or 32 PSPs between the program and the interpreter.
+      unsigned between = c == Chain::Steps32 ? 31 : 32;
+      uint16_t prev = kProgram;
+      for (unsigned i = 0; i < between; ++i) {
+        uint16_t p = static_cast<uint16_t>(0x4000 + i * 0x10);
+        link(prev, p);
+        prev = p;
+      }
+      link(prev, kShell);
+      break;
+    }
+    case Chain::Cycle:
+      link(kProgram, 0x4000);
+      link(0x4000, kProgram);
+      break;
+  }
+}
+
+enum class Found { Decoy, Shell, Nothing };
+
+struct LocateCase {
+  const char* what;
+  uint16_t int2e;  // segment of the INT 2Eh vector
+  Fault decoy, shell;
+  Chain chain;
+  Found found;
+  uint16_t len = 0;  // expected ENVLEN; 0: the interpreter's usual size
+};
+
+class TpenvLocate : public ::testing::TestWithParam<LocateCase> {};
+
+TEST_P(TpenvLocate, FindsTheRightBlock) {
+  const LocateCase& c = GetParam();
+  SimMachine m;
+  layInterpreter(m, kDecoy, kDecoyEnvParas, c.decoy);
+  layInterpreter(m, kShell, kShellEnvParas, c.shell);
+  layChain(m, c.chain);
+  m.setWord(0, 0x2E * 4, 0x0123);
+  m.setWord(0, 0x2E * 4 + 2, c.int2e);
+  SimPlatform pc(m);
+  ENVREC env;
+  env.ENVSEG = 0x1234;  // cleared first, whatever it held
+  env.ENVLEN = 99;
+  env.ENVPTR = 0xDEADBEEF;
+  MASTERENV(pc, env);
+  EXPECT_EQ(env.ENVPTR, 0u);
+  switch (c.found) {
+    case Found::Nothing:
+      EXPECT_EQ(env.ENVSEG, 0);
+      EXPECT_EQ(env.ENVLEN, 0);
+      break;
+    case Found::Decoy:
+      EXPECT_EQ(env.ENVSEG, kDecoy + kOwnParas + 1);
+      EXPECT_EQ(env.ENVLEN, c.len ? c.len : kDecoyEnvParas * 16);
+      break;
+    case Found::Shell:
+      EXPECT_EQ(env.ENVSEG, kShell + kOwnParas + 1);
+      EXPECT_EQ(env.ENVLEN, c.len ? c.len : kShellEnvParas * 16);
+      break;
+  }
+}
+
+// The decoy shows that INT 2Eh was followed, the shell that the parent
+// chain was; a broken chain (Cycle) leaves INT 2Eh alone to find a block.
+INSTANTIATE_TEST_SUITE_P(
+    Routes, TpenvLocate,
+    ::testing::Values(
+        LocateCase{"int 2Eh", kDecoy, Fault::None, Fault::None, Chain::Cycle, Found::Decoy, 320},
+        LocateCase{"int 2Eh, 10 paragraphs", kShell, Fault::None, Fault::None, Chain::Cycle,
+                   Found::Shell, 160},
+        LocateCase{"int 2Eh, env block after own", kDecoy, Fault::NoEnv, Fault::None,
+                   Chain::Cycle, Found::Decoy},
+        LocateCase{"int 2Eh, env MCB untested", kDecoy, Fault::EnvMcbUntested, Fault::None,
+                   Chain::Cycle, Found::Decoy},
+        LocateCase{"int 2Eh, 2048 paragraphs", kDecoy, Fault::Largest, Fault::None,
+                   Chain::Cycle, Found::Decoy, 32768},
+        LocateCase{"int 2Eh fails: signature", kDecoy, Fault::McbSignature, Fault::None,
+                   Chain::Cycle, Found::Nothing},
+        LocateCase{"int 2Eh fails: owner", kDecoy, Fault::McbOwner, Fault::None, Chain::Cycle,
+                   Found::Nothing},
+        LocateCase{"int 2Eh fails: next signature", kDecoy, Fault::NoEnvNextSig, Fault::None,
+                   Chain::Cycle, Found::Nothing},
+        LocateCase{"int 2Eh fails: next owner", kDecoy, Fault::NoEnvNextOwner, Fault::None,
+                   Chain::Cycle, Found::Nothing},
+        LocateCase{"int 2Eh fails: too big", kDecoy, Fault::TooBig, Fault::None, Chain::Cycle,
+                   Found::Nothing},
+        // INT 2Eh into the BIOS, as under DOSBox: the chain finds the shell.
+        LocateCase{"bios vector, chain", 0xF000, Fault::None, Fault::None, Chain::Direct,
+                   Found::Shell},
+        LocateCase{"signature, chain", kDecoy, Fault::McbSignature, Fault::None, Chain::Direct,
+                   Found::Shell},
+        LocateCase{"owner, chain", kDecoy, Fault::McbOwner, Fault::None, Chain::Direct,
+                   Found::Shell},
+        LocateCase{"next signature, chain", kDecoy, Fault::NoEnvNextSig, Fault::None,
+                   Chain::Direct, Found::Shell},
+        LocateCase{"next owner, chain", kDecoy, Fault::NoEnvNextOwner, Fault::None,
+                   Chain::Direct, Found::Shell},
+        LocateCase{"too big, chain", kDecoy, Fault::TooBig, Fault::None, Chain::Direct,
+                   Found::Shell},
+        LocateCase{"int 2Eh wins over the chain", kDecoy, Fault::None, Fault::None,
+                   Chain::Direct, Found::Decoy},
+        LocateCase{"chain: parent word 0", 0xF000, Fault::None, Fault::None, Chain::ParentZero,
+                   Found::Shell},
+        LocateCase{"chain: 32 steps", 0xF000, Fault::None, Fault::None, Chain::Steps32,
+                   Found::Shell},
+        LocateCase{"chain: 33 steps", 0xF000, Fault::None, Fault::None, Chain::Steps33,
+                   Found::Nothing},
+        LocateCase{"chain: cycle", 0xF000, Fault::None, Fault::None, Chain::Cycle,
+                   Found::Nothing},
+        LocateCase{"chain: env block after own", 0xF000, Fault::None, Fault::NoEnv,
+                   Chain::Direct, Found::Shell},
+        LocateCase{"chain fails: signature", 0xF000, Fault::None, Fault::McbSignature,
+                   Chain::Direct, Found::Nothing},
+        LocateCase{"chain fails: owner", 0xF000, Fault::None, Fault::McbOwner, Chain::Direct,
+                   Found::Nothing},
+        LocateCase{"chain fails: next signature", 0xF000, Fault::None, Fault::NoEnvNextSig,
+                   Chain::Direct, Found::Nothing},
+        LocateCase{"chain fails: next owner", 0xF000, Fault::None, Fault::NoEnvNextOwner,
+                   Chain::Direct, Found::Nothing},
+        LocateCase{"both fail", kDecoy, Fault::McbOwner, Fault::McbSignature, Chain::Direct,
+                   Found::Nothing}),
+    [](const ::testing::TestParamInfo<LocateCase>& i) {
+      std::string n;
+      for (const char* p = i.param.what; *p; ++p)
+        n += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+      return n;
+    });
+
+}  // namespace
