@@ -113,7 +113,8 @@ Format:  (For printout of this document)
  +VER :  DOS version detection is included.  Without +E, a variable _DOSVER
          holds the version.
 
-  +SV :  The DOS version goes into a shorter variable called VER instead.
+  +SV :  With +VER, the DOS version goes into a shorter variable called VER
+         instead of _DOSVER.
 
  +KBD :  Keyboard detection (83/84-key style, AT style, Enhanced style) is
          included.  Without +E, a variable KBD holds the keyboard type.
@@ -122,7 +123,7 @@ Format:  (For printout of this document)
          variable ENV holds the number of free bytes.
 
 +TENV :  Detection of the total environment space is included.  Without +E,
-         a variable TENV holds the number of bytes.
+         a variable TENV holds the total number of bytes.
 
 +DRVA,
 +DRVB,

@@ -209,8 +209,7 @@ bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE) {
 
   // A new string needs its text and zero byte in the free space; a
   // replacement may also use the old string's bytes.
-  if (!VALUE.empty() &&
-      uint32_t(ENEXT) + NEWLEN + NULLEN >= uint32_t(e.size()) + OLDLEN)
+  if (!VALUE.empty() && uint32_t(ENEXT) + NEWLEN + NULLEN >= uint32_t(e.size()) + OLDLEN)
     return false;
 
   if (OLDLEN != 0) {

@@ -1,5 +1,6 @@
 #include "platform/dos/dos_platform.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "driver/kestrix.h"
@@ -13,6 +14,12 @@ void kx_criterr_handler();
 extern volatile uint8_t kx_break_flag;  // set by the INT 1Bh handler
 extern uint8_t kx_criterr_answer;       // AL the INT 24h handler returns
 }
+
+// The register record as kx_intr reads and writes it.
+static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, bx) == 2 && offsetof(Regs, cx) == 4 &&
+              offsetof(Regs, dx) == 6 && offsetof(Regs, bp) == 8 && offsetof(Regs, si) == 10 &&
+              offsetof(Regs, di) == 12 && offsetof(Regs, ds) == 14 && offsetof(Regs, es) == 16 &&
+              offsetof(Regs, flags) == 18);
 
 namespace {
 
@@ -88,10 +95,7 @@ uint16_t DosPlatform::peekw(uint16_t seg, uint16_t ofs) {
 
 void DosPlatform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
   uint32_t o = ofs;
-  asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)"
-               :
-               : "r"(seg), "q"(value), "r"(o)
-               : "memory");
+  asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)" : : "r"(seg), "q"(value), "r"(o) : "memory");
 }
 
 void DosPlatform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {

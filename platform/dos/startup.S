@@ -11,7 +11,7 @@ _start:
         cld
         pushf                           # keep the caller's flags (IF)
 
-        # 8086 and 80186: flag bits 12 to 15 cannot be cleared.
+        // 8086 and 80186: flag bits 12 to 15 cannot be cleared.
         pushf
         pop     %ax
         and     $0x0FFF, %ax
@@ -23,7 +23,7 @@ _start:
         cmp     $0xF000, %ax
         je      .Lold_cpu
 
-        # 80286 in real mode: IOPL and NT (bits 12 to 14) cannot be set.
+        // 80286 in real mode: IOPL and NT (bits 12 to 14) cannot be set.
         mov     $0x7000, %ax
         push    %ax
         popf
@@ -33,19 +33,21 @@ _start:
         jz      .Lold_cpu
         popf
 
-        # An 80386 or later from here on. GCC's 16-bit code addresses
-        # memory with 32-bit registers: the high halves must be zero.
+        // An 80386 or later from here on. GCC's 16-bit code addresses
+        // memory with 32-bit registers: the high halves must be zero. The
+        // stack is kept 4-byte aligned for the 32-bit pushes.
+        andw    $0xFFFC, %sp
         movzwl  %sp, %esp
         xorl    %ebp, %ebp
 
-        # Zero .bss (DOS does not clear the memory it gives a .COM).
+        // Zero .bss (DOS does not clear the memory it gives a .COM).
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
 
-        # Constructors of static objects, if the compiler made any.
+        // Constructors of static objects, if the compiler made any.
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
         jae     2f

@@ -171,7 +171,7 @@ struct MdaStatus {
 };
 
 MdaStatus parseStatus(const json& s) {
-  const std::string w = "mda_status";
+  const std::string w = "video.mda_status";
   onlyKeys(s, w, {"retrace", "id", "id_changes"});
   MdaStatus st;
   st.id = static_cast<uint8_t>(numberOr(s, "id", w, 0, 7, 0));

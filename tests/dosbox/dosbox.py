@@ -12,12 +12,22 @@ file RUN.BAT that runs the program and collects the results into files, and
 the screen-dump helper SCRNDUMP.COM. DOSBox runs headless (SDL's dummy
 drivers) with a generated configuration, or on an X display when keys are to
 be typed (xdotool).
+
+Keys without a display: `stuff` puts key codes into the BIOS keyboard buffer
+right before the program starts. What DOSBox 0.74 does not do: it emulates no
+processor older than the 80386; its keyboard BIOS neither calls INT 1Bh nor
+stores key 0000h for Ctrl-Break (a stuffed 0000h stands in for it, but not at
+the head of the buffer, which DOSBox drops before the program runs); its disks show no
+"not ready" errors, so INT 24h is not reached; a redirection to a read-only
+(CD-ROM) drive falls back to the screen. A full floppy image does make writes
+to standard output fail.
 """
 
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -55,19 +65,24 @@ class Result:
         return "Result(exit=%r, stdout=%r, env=%r)" % (self.exit, self.stdout, self.env)
 
 
+def dosbox_program():
+    return os.environ.get("KESTRIX_DOSBOX") or "dosbox"
+
+
 def kestrix_com():
     return os.environ.get("KESTRIX_COM") or os.path.join(REPO, "build", "KESTRIX.COM")
 
 
-def screendump_com(com):
-    return os.environ.get("KESTRIX_SCRNDUMP") or os.path.join(os.path.dirname(com),
+def screendump_com():
+    """SCRNDUMP.COM: $KESTRIX_SCRNDUMP, or next to the default KESTRIX.COM."""
+    return os.environ.get("KESTRIX_SCRNDUMP") or os.path.join(os.path.dirname(kestrix_com()),
                                                                "SCRNDUMP.COM")
 
 
 def available():
     """None when DOSBox and the programs are there, else the reason why not."""
-    if shutil.which("dosbox") is None:
-        return "dosbox is not installed"
+    if shutil.which(dosbox_program()) is None:
+        return "%s is not installed" % dosbox_program()
     com = kestrix_com()
     if not os.path.isfile(com):
         return "%s does not exist (build target kestrix_com)" % com
@@ -93,18 +108,31 @@ def _conf(machine, cycles, cputype, autoexec, interactive):
         "[ipx]", "ipx=false",
         "[autoexec]",
     ]
-    return "\n".join([l for l in lines if l] + autoexec) + "\n"
+    return "\n".join([line for line in lines if line] + autoexec) + "\n"
 
 
-def _batch(args, pre, post, stdout_to_file, screen, clear_screen):
+def keystuff_com(codes):
+    """A tiny .COM that puts the 16-bit key codes (scan code * 256 + character,
+    as INT 16h returns them) into the BIOS keyboard buffer (INT 16h 05h)."""
+    if len(codes) > 15:
+        raise ValueError("the BIOS keyboard buffer holds 15 keys")
+    prog = b""
+    for c in codes:
+        prog += bytes([0xB9, c & 0xFF, (c >> 8) & 0xFF, 0xB4, 0x05, 0xCD, 0x16])  # mov cx; int 16h
+    return prog + bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
+
+
+def _batch(args, pre, post, redirect, screen, clear_screen, stuff):
     """RUN.BAT: the program, the exit-code ladder, SET and the screen dump.
     Lines are CR LF terminated as DOS expects."""
     b = ["@ECHO OFF"]
     b += list(pre or [])
     if screen and clear_screen:
         b.append("SCRNDUMP /C")
+    if stuff:
+        b.append("KEYSTUFF")
     cmd = "KESTRIX" + "".join(" " + a for a in args)
-    b.append(cmd + (" > OUT.TXT" if stdout_to_file else ""))
+    b.append(cmd + (" > " + redirect if redirect else ""))
     # IF ERRORLEVEL n is true for every code >= n: the first hit from the
     # top is the exact code.
     for n in range(255, -1, -1):
@@ -126,7 +154,7 @@ def _batch(args, pre, post, stdout_to_file, screen, clear_screen):
 
 def _send_keys(display, keys, proc, env):
     """Types `keys` into the DOSBox window on `display`: each item is an
-    xdotool key name ("Escape", "ctrl+Break", "Down", "a") or a number of
+    xdotool key name ("Escape", "Down", "a", "shift+Tab") or a number of
     seconds to wait."""
     xenv = dict(env, DISPLAY=display)
     window = None
@@ -151,27 +179,28 @@ def _send_keys(display, keys, proc, env):
 
 
 class _Xvfb:
-    """A private X server for typed keys when no display is given."""
+    """A private X server for typed keys when no display is given; Xvfb
+    picks a free display number itself (-displayfd)."""
 
     def __init__(self):
         if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
             raise DosboxError("typed keys need Xvfb and xdotool")
-        for n in range(90, 140):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and \
-                    not os.path.exists("/tmp/.X%d-lock" % n):
-                self.display = ":%d" % n
-                break
-        else:
-            raise DosboxError("no free X display number")
-        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "800x600x24",
-                                      "-nolisten", "tcp"],
+        rfd, wfd = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0",
+                                      "800x600x24", "-nolisten", "tcp"], pass_fds=(wfd,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X%s" % self.display[1:]):
-            if time.time() > deadline or self.proc.poll() is not None:
-                self.close()
-                raise DosboxError("Xvfb did not start")
-            time.sleep(0.1)
+        os.close(wfd)
+        number = b""
+        with os.fdopen(rfd, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            self.close()
+            raise DosboxError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
 
     def close(self):
         if self.proc.poll() is None:
@@ -185,7 +214,7 @@ class _Xvfb:
 
 def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
         com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
-        collect=None, display=None, cputype="auto", mounts=None):
+        collect=None, display=None, cputype="auto", mounts=None, redirect=None, stuff=None):
     """Runs KESTRIX.COM with the argument words `args` in DOSBox.
 
     machine        DOSBox machine type (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3...)
@@ -195,11 +224,16 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
     pre, post      DOS command lines run before the program / after the results are saved
     keys           keys typed while the program runs (xdotool names or pauses in seconds);
                    needs an X display: `display`, or a private Xvfb started here
+    stuff          key codes (scan * 256 + character, e.g. 0x011B for Esc, 0x0000 as the
+                   BIOS stores Ctrl-Break) put into the BIOS keyboard buffer right before
+                   the program starts; headless, at most 15
     screen         dump the text screen after the run into .screen; with clear_screen the
                    screen is blanked and the cursor homed right before the program starts
     cycles         DOSBox cycles setting (default fixed 20000)
     com            the program to run (default: env KESTRIX_COM or <repo>/build/KESTRIX.COM)
     stdout_to_file False runs the program without redirection (.stdout is then None)
+    redirect       where standard output goes instead of C:OUT.TXT (a DOS path such as
+                   "A:OUT.TXT"; .stdout is then None)
     files          {"NAME.EXT": bytes} put on C: before the run
     collect        names of files on C: to read back after the run into .files
     """
@@ -212,15 +246,19 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
     try:
         shutil.copy(com, os.path.join(work, "KESTRIX.COM"))
         if screen:
-            dump = screendump_com(com)
+            dump = screendump_com()
             if not os.path.isfile(dump):
                 raise DosboxError("%s does not exist (build target screendump)" % dump)
             shutil.copy(dump, os.path.join(work, "SCRNDUMP.COM"))
+        if stuff:
+            with open(os.path.join(work, "KEYSTUFF.COM"), "wb") as f:
+                f.write(keystuff_com(stuff))
         for name, data in (files or {}).items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
         with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-            f.write(_batch(args, pre, post, stdout_to_file, screen, clear_screen))
+            redirect = (redirect or "OUT.TXT") if stdout_to_file else None
+            f.write(_batch(args, pre, post, redirect, screen, clear_screen, stuff))
 
         autoexec = []
         for drive, image in sorted((floppies or {}).items()):
@@ -243,7 +281,8 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
 
         result = Result()
         start = time.time()
-        proc = subprocess.Popen(["dosbox", "-conf", os.path.join(work, "dosbox.conf"), "-exit"],
+        proc = subprocess.Popen([dosbox_program(), "-conf", os.path.join(work, "dosbox.conf"),
+                                 "-exit"],
                                 cwd=work, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 start_new_session=True)
@@ -275,11 +314,11 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
             raise DosboxError("RUN.BAT did not complete; DOSBox said:\n" + result.log)
         code = read("EXIT.TXT")
         result.exit = int(code.decode("ascii").strip()) if code is not None else None
-        if stdout_to_file:
+        if redirect == "OUT.TXT":
             data = read("OUT.TXT")
             result.stdout = data.decode("cp437") if data is not None else None
         data = read("ENV.TXT") or b""
-        result.env = [l for l in data.decode("cp437").split("\r\n") if l]
+        result.env = [line for line in data.decode("cp437").split("\r\n") if line]
         if screen:
             data = read("SCREEN.TXT")
             if data is None:
@@ -303,7 +342,6 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
 def main():
     """Entry of a test file: skips (exit code 77) when DOSBox or KESTRIX.COM
     is missing, else runs the file's unittest cases."""
-    import sys
     reason = available()
     if reason:
         print("SKIP: " + reason)

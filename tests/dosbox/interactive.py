@@ -6,7 +6,7 @@ screenshots. Used for the interactive paths that a headless run cannot
 reach: the help pager's pauses and keys.
 
     with WindowedDosbox(["KESTRIX > OUT.TXT"]) as box:
-        box.wait_for(lambda s: s.count_white() > 0)
+        box.wait_for(lambda shot: len(shot.white_rows()) == 1)
         box.key("Escape")
         code = box.wait_exit()
         text = box.read_file("OUT.TXT")
@@ -18,15 +18,7 @@ import subprocess
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def kestrix_com():
-    """Path of the KESTRIX.COM under test: $KESTRIX_COM, else build/."""
-    path = os.environ.get("KESTRIX_COM") or os.path.join(ROOT, "build", "KESTRIX.COM")
-    if not os.path.isfile(path):
-        raise FileNotFoundError("KESTRIX.COM not found (set KESTRIX_COM): " + path)
-    return path
+import dosbox
 
 
 def tools_missing():
@@ -56,18 +48,21 @@ class Screenshot:
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = ppm[pos + 1:pos + 1 + 3 * self.width * self.height]
 
+    def _white(self, i):
+        p = self.pixels
+        return p[i] > 0xF0 and p[i + 1] > 0xF0 and p[i + 2] > 0xF0
+
     def count_white(self):
         """Pixels in bright white (attribute 0Fh text); grey text is not counted."""
-        count, p = 0, self.pixels
-        for i in range(0, len(p), 3):
-            if p[i] > 0xF0 and p[i + 1] > 0xF0 and p[i + 2] > 0xF0:
-                count += 1
-        return count
+        return sum(1 for i in range(0, len(self.pixels), 3) if self._white(i))
 
-    def count_lit(self):
-        """Pixels that are not black."""
-        p = self.pixels
-        return sum(1 for i in range(0, len(p), 3) if p[i] or p[i + 1] or p[i + 2])
+    def white_rows(self, rows=25):
+        """The text rows (0-based, of `rows` on the window) holding bright white."""
+        found, stride = set(), 3 * self.width
+        for i in range(0, len(self.pixels), 3):
+            if self._white(i):
+                found.add((i // stride) * rows // self.height)
+        return sorted(found)
 
 
 class WindowedDosbox:
@@ -91,7 +86,7 @@ class WindowedDosbox:
         self.dir = tempfile.mkdtemp(prefix="kestrix-win-")
         self.cdrive = os.path.join(self.dir, "c")
         os.mkdir(self.cdrive)
-        shutil.copy(kestrix_com(), os.path.join(self.cdrive, "KESTRIX.COM"))
+        shutil.copy(dosbox.kestrix_com(), os.path.join(self.cdrive, "KESTRIX.COM"))
         self._write_batch()
         try:
             self._start_x()
@@ -116,9 +111,11 @@ class WindowedDosbox:
 
     def _write_batch(self):
         # The exit code by a ladder of IF ERRORLEVEL lines (DOSBox has no
-        # %ERRORLEVEL%): each true line overwrites the file, the last one wins.
+        # %ERRORLEVEL%): each true line sets EL, the last one wins. (A
+        # redirection on a false IF would still empty its file in DOSBox.)
         lines = ["@ECHO OFF", "CLS"] + self.commands
-        lines += ["IF ERRORLEVEL %d ECHO %d >EXIT.TXT" % (n, n) for n in range(256)]
+        lines += ["IF ERRORLEVEL %d SET EL=%d" % (n, n) for n in range(256)]
+        lines += ["ECHO %EL%>EXIT.TXT"]
         with open(os.path.join(self.cdrive, "RUN.BAT"), "w", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
         conf = "\n".join([
@@ -185,8 +182,9 @@ class WindowedDosbox:
     def screenshot(self, name=None):
         """The window as it looks now; with `name`, also saved as a PNG in
         shots_dir for a person to look at."""
-        ppm = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self._env(),
-                             capture_output=True, timeout=20, check=True).stdout
+        ppm = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
+                             env=self._env(), capture_output=True, timeout=20,
+                             check=True).stdout
         if name and self.shots_dir:
             os.makedirs(self.shots_dir, exist_ok=True)
             subprocess.run(["import", "-window", self.window,

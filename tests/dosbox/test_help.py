@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox  # noqa: E402
 import interactive  # noqa: E402
 
 SHOTS = os.environ.get("KESTRIX_SHOTS_DIR") or os.path.join(tempfile.gettempdir(),
@@ -19,10 +20,16 @@ SHOTS = os.environ.get("KESTRIX_SHOTS_DIR") or os.path.join(tempfile.gettempdir(
 
 def help_lines():
     """The help text as the program holds it (console/helptext.cpp)."""
-    with open(os.path.join(interactive.ROOT, "console", "helptext.cpp"), encoding="ascii") as f:
+    with open(os.path.join(dosbox.REPO, "console", "helptext.cpp"), encoding="ascii") as f:
         source = f.read()
     m = re.search(r'R"HELP\(\n(.*)\)HELP"', source, re.S)
     return ("\n" + m.group(1)).split("\n")[:-1]
+
+
+def status_bar(shot):
+    """The status bar is the only bright white on the screen: one text row
+    (DOSBox's start-up picture has white on many)."""
+    return len(shot.white_rows()) == 1
 
 
 def paged(n):
@@ -40,13 +47,10 @@ def printed():
 
 class PrintedHelp(unittest.TestCase):
     def test_np_to_file_whole_text_nothing_on_screen(self):
-        import dosbox
         r = dosbox.run(["NP"], screen=True)
         self.assertEqual(r.exit, 0)
-        out = r.stdout if isinstance(r.stdout, bytes) else r.stdout.encode("latin-1")
-        self.assertEqual(out.replace(b"\r\n", b"\n"), printed().replace(b"\r\n", b"\n"))
-        self.assertNotIn("KESTRIX Ver. 1.91", r.screen)
-        self.assertNotIn("Arrows:step", r.screen)
+        self.assertEqual(r.stdout, printed().decode("ascii"))
+        self.assertEqual(r.screen.strip(), "", "nothing on the screen")
 
 
 @unittest.skipIf(interactive.tools_missing(), "needs %s" % interactive.tools_missing())
@@ -54,10 +58,10 @@ class PagedHelp(unittest.TestCase):
     def test_redirected_output_pauses_on_screen_and_keys_work(self):
         with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
             # Nothing but the status bar is bright white.
-            first = box.wait_for(lambda s: s.count_white() > 0, name="help-redirected-pause")
+            first = box.wait_for(status_bar, name="help-redirected-pause")
             box.key("Down")    # one line more, then paused again
             box.key("space")   # on to the next page mark
-            again = box.wait_for(lambda s: s.count_white() > 0)
+            again = box.wait_for(status_bar)
             self.assertEqual(again.count_white(), first.count_white())
             self.assertTrue(box.running(), "the pager waits")
             box.key("Escape")
@@ -69,16 +73,16 @@ class PagedHelp(unittest.TestCase):
         pauses = len(help_lines()) // 24
         with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
             for _ in range(pauses):
-                box.wait_for(lambda s: s.count_white() > 0)
+                box.wait_for(status_bar)
                 box.key("space")
             self.assertEqual(box.wait_exit(), 0)
             self.assertEqual(box.read_file("OUT.TXT"), paged(len(help_lines())) + b"\f")
 
     def test_on_screen_status_bar_row_is_removed(self):
         with interactive.WindowedDosbox(["KESTRIX"], shots_dir=SHOTS) as box:
-            first = box.wait_for(lambda s: s.count_white() > 0, name="help-screen-pause1")
+            first = box.wait_for(status_bar, name="help-screen-pause1")
             box.key("space")
-            second = box.wait_for(lambda s: s.count_white() > 0, name="help-screen-pause2")
+            second = box.wait_for(status_bar, name="help-screen-pause2")
             # One status bar on the screen: the earlier one's row was deleted.
             self.assertEqual(second.count_white(), first.count_white())
             box.key("Escape")
@@ -86,4 +90,4 @@ class PagedHelp(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    dosbox.main()

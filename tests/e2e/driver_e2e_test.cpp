@@ -25,7 +25,7 @@ TEST(Driver, NoArgumentsShowsThePagedHelp) {
   SimRun r = runOn(defaultMachine(), {}, parseKeys("{ESC}{ESC}"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(contains(r.screen, "Esc:quit"));
+  EXPECT_TRUE(contains(r.conLog, "Esc:quit"));
 }
 
 TEST(Driver, NpInAnyCaseIsTheUnpagedHelp) {

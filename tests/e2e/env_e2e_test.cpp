@@ -102,14 +102,14 @@ TEST_P(EnvFull, EveryRowGetsItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, EnvFull,
     ::testing::Values(
-        FullCase{{"V", "+SYS", "+CPU", "+VER", "+KBD", "+TENV", "+ENV", "+DRVA", "+DRVB",
-                  "+DRVC", "+DRVD"},
-                 {"video-type DOS variable.", "row DOS variable.", "column DOS variable.",
-                  "system-type DOS variable.", "CPU-type DOS variable.",
-                  "DOS-version DOS variable.", "keyboard-type DOS variable.",
-                  "Total-environment-space DOS variable.",
-                  "Environment-space-free DOS variable.", "A-drive DOS variable.",
-                  "B-drive DOS variable.", "C-drive DOS variable.", "D-drive DOS variable."}},
+        FullCase{
+            {"V", "+SYS", "+CPU", "+VER", "+KBD", "+TENV", "+ENV", "+DRVA", "+DRVB", "+DRVC",
+             "+DRVD"},
+            {"video-type DOS variable.", "row DOS variable.", "column DOS variable.",
+             "system-type DOS variable.", "CPU-type DOS variable.", "DOS-version DOS variable.",
+             "keyboard-type DOS variable.", "Total-environment-space DOS variable.",
+             "Environment-space-free DOS variable.", "A-drive DOS variable.",
+             "B-drive DOS variable.", "C-drive DOS variable.", "D-drive DOS variable."}},
         FullCase{{"-V", "+VER", "+SV"}, {"shortened DOS-version DOS variable."}}));
 
 struct PassCase {

@@ -96,10 +96,26 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Bytes F8h to FFh stand for numbers at the 32-bit limits and the signs
+// around them, which plain mutation seldom builds; every other byte stands
+// for itself. The text is cut to 80 characters, as the command string is.
+std::string expand(const uint8_t* data, size_t size) {
+  static const char* const kTokens[8] = {"2147483647", "214748364", "4294967295", "$FFFFFFF",
+                                         "$7FFFFFF",   "00000000",  "-",          "/ "};
+  std::string t;
+  for (size_t i = 0; i < size && t.size() < 80; ++i) {
+    if (data[i] >= 0xF8)
+      t += kTokens[data[i] - 0xF8];
+    else
+      t += char(data[i]);
+  }
+  return t.substr(0, 80);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size < 80 ? size : 80);
+  const std::string text = expand(data, size);
 
   // The conversion alone: its value, or where the one-pass reading first
   // drops a character, or one past the end when no digit came.

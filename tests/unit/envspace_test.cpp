@@ -1,11 +1,12 @@
 // Free and total environment space as report strings and errorlevels, and
 // the measure-and-store passes that make ENV state its own free space.
+#include "driver/envspace.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/envspace.h"
 #include "platform/sim/machine.h"
 
 namespace {

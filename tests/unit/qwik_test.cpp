@@ -649,3 +649,36 @@ TEST(Getsubmodelid, AsksOnlyBelowFDhAndOnlyTakesASuccessfulAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A video section that cannot be meant is refused, naming the key.
+TEST(VideoDescription, RefusesWhatItCannotUse) {
+  const std::pair<json, const char*> bad[] = {
+      {{{"modes", 3}}, "video.modes"},
+      {{{"mode", "13"}}, "video.mode"},
+      {{{"mode", 256}}, "video.mode"},
+      {{{"adapter", "vgx"}}, "video.adapter"},
+      {{{"adapter", "cga"}, {"display", "mono"}}, "video.display"},
+      {{{"dcc", {{"alternate", 1}}}}, "video.dcc"},
+      {{{"ega", {{"mono", 1}}}}, "video.ega.mono"},
+      {{{"ega", {{"memory", 4}}}}, "video.ega.memory"},
+      {{{"other_crtc", {{"keep", true}}}}, "video.other_crtc.keep"},
+      {{{"mda_status", {{"retrace", {{"every", 3}}}}}}, "video.mda_status.retrace"},
+      {{{"mda_status", {{"retrace", "often"}}}}, "video.mda_status.retrace"},
+      {{{"mda_status", {{"id", 8}}}}, "video.mda_status.id"},
+      {{{"mda_status", {{"id_changes", {{5, 1}, {4, 0}}}}}}, "video.mda_status.id_changes"},
+      {{{"table_3270", {{"adapter", 0}}}}, "video.table_3270"},
+  };
+  for (const auto& [video, path] : bad) {
+    SimMachine m;
+    try {
+      installVideo(m, json{{"video", video}});
+      ADD_FAILURE() << "accepted " << video;
+    } catch (const MachineError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,12 +1,13 @@
 // The environment block operations on plain byte buffers, the listing, and
 // locating the master environment in simulated memory.
+#include "environment/tpenv.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "environment/tpenv.h"
 #include "platform/sim/machine.h"
 
 namespace {
@@ -98,22 +99,22 @@ TEST(TpenvBlock, NextAndFree) {
 
 TEST(TpenvBlock, SearchAndRead) {
   const std::string longValue(300, 'v');
-  Bytes b = block(600, {"PATH=C:\\DOS", "path=lower", "ROW=25", "E=", "ROW=second",
-                        "L=" + longValue, "X=a=b"});
+  Bytes b = block(
+      600, {"path=lower", "PATH=C:\\DOS", "ROW=25", "E=", "ROW=second", "L=" + longValue, "X=a=b"});
   struct {
     const char* name;
     const char* value;
   } const cases[] = {
       {"PATH", "C:\\DOS"},
-      {"path", "C:\\DOS"},  // only the searched name is upper-cased
-      {"PAT", ""},          // a prefix is no match
-      {"PATH=", "C:\\DOS"}, // a name given with its "="
-      {"ROW", "25"},        // the first of two strings
+      {"path", "C:\\DOS"},   // only the searched name is upper-cased: path=lower is skipped
+      {"PAT", ""},           // a prefix is no match
+      {"PATH=", "C:\\DOS"},  // a name given with its "="
+      {"ROW", "25"},         // the first of two strings
       {"row", "25"},
-      {"E", ""},            // an empty value
+      {"E", ""},  // an empty value
       {"NOSUCH", ""},
       {"", ""},
-      {"X", "a=b"},         // the name ends at the first "="
+      {"X", "a=b"},  // the name ends at the first "="
       {"=", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(get(b, c.name), c.value) << c.name;
@@ -121,20 +122,20 @@ TEST(TpenvBlock, SearchAndRead) {
 
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
   ST255 name("row");
-  EXPECT_EQ(tpenv::SEARCHENV(e, name), 23);  // PATH=C:\DOS\0path=lower\0 before it
+  EXPECT_EQ(tpenv::SEARCHENV(e, name), 23);  // path=lower\0PATH=C:\DOS\0 before it
   EXPECT_TRUE(name.equals("ROW="));
   ST255 withEq("ROW=");
   tpenv::SEARCHENV(e, withEq);
   EXPECT_TRUE(withEq.equals("ROW="));  // no second "="
   EXPECT_TRUE(tpenv::STUPCASE(ST255("a-z{`@\xE4")).equals("A-Z{`@\xE4"));
 
-  uint16_t ofs = 5;
+  uint16_t ofs = 16;
   ST255 text;
   tpenv::GETASCIIZ(e, ofs, text);
   EXPECT_TRUE(text.equals("C:\\DOS"));
-  EXPECT_EQ(ofs, 11);
+  EXPECT_EQ(ofs, 22);
   tpenv::SKIPASCIIZ(e, ofs);
-  EXPECT_EQ(ofs, 11);  // already on a zero byte
+  EXPECT_EQ(ofs, 22);  // already on a zero byte
 }
 
 TEST(TpenvBlock, NamesThatCannotStandInABlock) {
@@ -146,8 +147,8 @@ TEST(TpenvBlock, NamesThatCannotStandInABlock) {
   EXPECT_TRUE(set(b, std::string(254, 'N') + "=", "1"));  // 255 with its "=": fine
   EXPECT_EQ(get(b, std::string(254, 'N')), "1");
   b = before;
-  EXPECT_FALSE(set(b, std::string("A\0", 2), "1"));      // a zero byte in the name
-  EXPECT_FALSE(set(b, "B", std::string("x\0y", 3)));    // a zero byte in the value
+  EXPECT_FALSE(set(b, std::string("A\0", 2), "1"));   // a zero byte in the name
+  EXPECT_FALSE(set(b, "B", std::string("x\0y", 3)));  // a zero byte in the value
   EXPECT_EQ(b, before);
 }
 
@@ -168,11 +169,19 @@ TEST(TpenvBlock, SetReplaceDelete) {
   const Bytes two = block(32, {"AB=12", "C=3"});
   const SetCase cases[] = {
       // A new text of F - 1 = 20 characters fits; F characters do not.
-      {"new, F - 1", two, "N", std::string(18, 'v'), true,
+      {"new, F - 1",
+       two,
+       "N",
+       std::string(18, 'v'),
+       true,
        {"AB=12", "C=3", "N=" + std::string(18, 'v')}},
       {"new, F", two, "N", std::string(19, 'v'), false, {}},
       // A replacement may take F + OLDLEN = 26 characters, and moves to the end.
-      {"replace, F + OLDLEN", two, "AB", std::string(23, 'r'), true,
+      {"replace, F + OLDLEN",
+       two,
+       "AB",
+       std::string(23, 'r'),
+       true,
        {"C=3", "AB=" + std::string(23, 'r')}},
       {"replace, F + OLDLEN + 1", two, "AB", std::string(24, 'r'), false, {}},
       {"replace, same length", two, "ab", "99", true, {"C=3", "AB=99"}},
@@ -182,22 +191,37 @@ TEST(TpenvBlock, SetReplaceDelete) {
       {"delete the last", two, "C", "", true, {"AB=12"}},
       {"delete an absent name", two, "Q", "", true, {"AB=12", "C=3"}},
       {"empty name", two, "", "1", false, {}},
-      {"lower-case string is not found", block(32, {"path=a"}), "PATH", "b", true,
+      {"lower-case string is not found",
+       block(32, {"path=a"}),
+       "PATH",
+       "b",
+       true,
        {"path=a", "PATH=b"}},
-      {"only the first of two is replaced", block(40, {"A=1", "B=2", "A=3"}), "A", "4", true,
+      {"only the first of two is replaced",
+       block(40, {"A=1", "B=2", "A=3"}),
+       "A",
+       "4",
+       true,
        {"B=2", "A=3", "A=4"}},
       {"into an empty block", block(9, {}), "AB", "1234", true, {"AB=1234"}},
       {"delete in a full block", block(11, {"A=1", "BB=22"}), "A", "", true, {"BB=22"}},
-      {"replace in a full block, not longer", block(11, {"A=1", "BB=22"}), "A", "9", true,
+      {"replace in a full block, not longer",
+       block(11, {"A=1", "BB=22"}),
+       "A",
+       "9",
+       true,
        {"BB=22", "A=9"}},
       {"replace in a full block, longer", block(11, {"A=1", "BB=22"}), "A", "99", false, {}},
       // No closing empty string inside the block: full, and left alone.
       {"no closing string: add", block(12, {"A=1"}, false, 'x'), "B", "1", false, {}},
-      {"no closing string: replace shorter", block(9, {"A=12", "B=2"}, false), "A", "1",
-       false, {}},
+      {"no closing string: replace shorter", block(9, {"A=12", "B=2"}, false), "A", "1", false, {}},
       {"no closing string: delete", block(9, {"A=12", "B=2"}, false), "A", "", false, {}},
-      {"no closing string: name in the cut string", raw(std::string("A=12\0BB=2", 9)), "BB",
-       "", false, {}},
+      {"no closing string: name in the cut string",
+       raw(std::string("A=12\0BB=2", 9)),
+       "BB",
+       "",
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     Bytes b = c.before;
@@ -237,7 +261,7 @@ TEST(TpenvBlock, ClearsWhatLiesBehindTheLastString) {
 TEST(TpenvBlock, UnterminatedBlockReadsWhatLiesInside) {
   Bytes b = raw(std::string("A=1\0PATH=C:", 11));  // no zero byte at the end
   EXPECT_EQ(get(b, "A"), "1");
-  EXPECT_EQ(get(b, "PATH"), "C:");  // cut at the block's end
+  EXPECT_EQ(get(b, "PATH"), "C:");    // cut at the block's end
   EXPECT_EQ(get(b, "PATH=C:X"), "");  // a name running past the end is no match
   EXPECT_EQ(freeOf(b), 0);
 }
@@ -252,8 +276,7 @@ class TpenvMachine : public ::testing::Test {
     out.rewrite();
   }
   void put(const Bytes& b) {
-    for (size_t i = 0; i < b.size(); ++i)
-      m.setByte(kSeg, static_cast<uint16_t>(i), b[i]);
+    for (size_t i = 0; i < b.size(); ++i) m.setByte(kSeg, static_cast<uint16_t>(i), b[i]);
     env.ENVSEG = kSeg;
     env.ENVLEN = static_cast<uint16_t>(b.size());
   }
@@ -309,14 +332,14 @@ constexpr uint16_t kDecoyEnvParas = 20, kShellEnvParas = 10;
 
 enum class Fault {
   None,
-  McbSignature,      // the block before the PSP is the last one (Z)
-  McbOwner,          // ... or owned by another PSP
-  NoEnv,             // PSP:2C = 0: the next block is taken
-  NoEnvNextSig,      // ... and that block is the last one
-  NoEnvNextOwner,    // ... or owned by another PSP
-  EnvMcbUntested,    // the environment's own control block is not tested
-  TooBig,            // 2049 paragraphs: outside the model
-  Largest,           // 2048 paragraphs: 32768 bytes
+  McbSignature,    // the block before the PSP is the last one (Z)
+  McbOwner,        // ... or owned by another PSP
+  NoEnv,           // PSP:2C = 0: the next block is taken
+  NoEnvNextSig,    // ... and that block is the last one
+  NoEnvNextOwner,  // ... or owned by another PSP
+  EnvMcbUntested,  // the environment's own control block is not tested
+  TooBig,          // 2049 paragraphs: outside the model
+  Largest,         // 2048 paragraphs: 32768 bytes
 };
 enum class Chain { Direct, ParentZero, Steps32, Steps33, Cycle };
 
@@ -418,12 +441,12 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"int 2Eh", kDecoy, Fault::None, Fault::None, Chain::Cycle, Found::Decoy, 320},
         LocateCase{"int 2Eh, 10 paragraphs", kShell, Fault::None, Fault::None, Chain::Cycle,
                    Found::Shell, 160},
-        LocateCase{"int 2Eh, env block after own", kDecoy, Fault::NoEnv, Fault::None,
-                   Chain::Cycle, Found::Decoy},
+        LocateCase{"int 2Eh, env block after own", kDecoy, Fault::NoEnv, Fault::None, Chain::Cycle,
+                   Found::Decoy},
         LocateCase{"int 2Eh, env MCB untested", kDecoy, Fault::EnvMcbUntested, Fault::None,
                    Chain::Cycle, Found::Decoy},
-        LocateCase{"int 2Eh, 2048 paragraphs", kDecoy, Fault::Largest, Fault::None,
-                   Chain::Cycle, Found::Decoy, 32768},
+        LocateCase{"int 2Eh, 2048 paragraphs", kDecoy, Fault::Largest, Fault::None, Chain::Cycle,
+                   Found::Decoy, 32768},
         LocateCase{"int 2Eh fails: signature", kDecoy, Fault::McbSignature, Fault::None,
                    Chain::Cycle, Found::Nothing},
         LocateCase{"int 2Eh fails: owner", kDecoy, Fault::McbOwner, Fault::None, Chain::Cycle,
@@ -441,24 +464,23 @@ INSTANTIATE_TEST_SUITE_P(
                    Found::Shell},
         LocateCase{"owner, chain", kDecoy, Fault::McbOwner, Fault::None, Chain::Direct,
                    Found::Shell},
-        LocateCase{"next signature, chain", kDecoy, Fault::NoEnvNextSig, Fault::None,
-                   Chain::Direct, Found::Shell},
-        LocateCase{"next owner, chain", kDecoy, Fault::NoEnvNextOwner, Fault::None,
-                   Chain::Direct, Found::Shell},
+        LocateCase{"next signature, chain", kDecoy, Fault::NoEnvNextSig, Fault::None, Chain::Direct,
+                   Found::Shell},
+        LocateCase{"next owner, chain", kDecoy, Fault::NoEnvNextOwner, Fault::None, Chain::Direct,
+                   Found::Shell},
         LocateCase{"too big, chain", kDecoy, Fault::TooBig, Fault::None, Chain::Direct,
                    Found::Shell},
-        LocateCase{"int 2Eh wins over the chain", kDecoy, Fault::None, Fault::None,
-                   Chain::Direct, Found::Decoy},
+        LocateCase{"int 2Eh wins over the chain", kDecoy, Fault::None, Fault::None, Chain::Direct,
+                   Found::Decoy},
         LocateCase{"chain: parent word 0", 0xF000, Fault::None, Fault::None, Chain::ParentZero,
                    Found::Shell},
         LocateCase{"chain: 32 steps", 0xF000, Fault::None, Fault::None, Chain::Steps32,
                    Found::Shell},
         LocateCase{"chain: 33 steps", 0xF000, Fault::None, Fault::None, Chain::Steps33,
                    Found::Nothing},
-        LocateCase{"chain: cycle", 0xF000, Fault::None, Fault::None, Chain::Cycle,
-                   Found::Nothing},
-        LocateCase{"chain: env block after own", 0xF000, Fault::None, Fault::NoEnv,
-                   Chain::Direct, Found::Shell},
+        LocateCase{"chain: cycle", 0xF000, Fault::None, Fault::None, Chain::Cycle, Found::Nothing},
+        LocateCase{"chain: env block after own", 0xF000, Fault::None, Fault::NoEnv, Chain::Direct,
+                   Found::Shell},
         LocateCase{"chain fails: signature", 0xF000, Fault::None, Fault::McbSignature,
                    Chain::Direct, Found::Nothing},
         LocateCase{"chain fails: owner", 0xF000, Fault::None, Fault::McbOwner, Chain::Direct,

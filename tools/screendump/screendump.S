@@ -30,7 +30,7 @@ _start:
         push    %ds
         pop     %es
 
-        # The file name: the first word of the command tail.
+        // The file name: the first word of the command tail.
         mov     $0x81, %si
         mov     0x80, %bl
         xor     %bh, %bh

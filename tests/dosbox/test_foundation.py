@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""KESTRIX.COM on DOSBox: start-up, exit codes, standard output against the
+console, keyboard and Ctrl-Break, run-time errors, interrupt vectors."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import dosbox
+
+CONFLICT_VER = "When using +E, no other options are allowed with +VER."
+
+
+def vecdump_com(name):
+    """A tiny .COM that writes the interrupt vectors 1Bh to 24h (40 bytes from
+    0000:006Ch) into the file `name`."""
+    name = name.encode("ascii") + b"\0"
+    code = bytes([
+        0xBA, 0x1D, 0x01,   # mov dx, name (at 011Dh)
+        0x31, 0xC9,         # xor cx, cx
+        0xB4, 0x3C,         # mov ah, 3Ch: create
+        0xCD, 0x21,         # int 21h
+        0x93,               # xchg bx, ax: the handle
+        0x31, 0xC0,         # xor ax, ax
+        0x8E, 0xD8,         # mov ds, ax
+        0xBA, 0x6C, 0x00,   # mov dx, 006Ch
+        0xB9, 0x28, 0x00,   # mov cx, 40
+        0xB4, 0x40,         # mov ah, 40h: write
+        0xCD, 0x21,         # int 21h
+        0xB8, 0x00, 0x4C,   # mov ax, 4C00h
+        0xCD, 0x21,         # int 21h
+    ])
+    assert len(code) == 0x1D
+    return code + name
+
+
+# BRKTSR.COM: stays resident on the timer tick (INT 1Ch) and, 18 ticks
+# (about a second) later, does what a BIOS does for Ctrl-Break: INT 1Bh. It
+# then stores the key "x" so that a waiting key read returns.
+#   jmp install / old1c dd 0 / count dw 18
+#   handler: pushf; call far [cs:old1c]; cmp word [cs:count],0; je done
+#            dec word [cs:count]; jnz done; push ax; push cx; int 1Bh
+#            mov ah,5; mov cx,2D78h; int 16h; pop cx; pop ax; done: iret
+#   install: get/set vector 1Ch; keep 13h paragraphs resident (INT 21h 31h)
+BREAK_TSR = bytes.fromhex(
+    "eb290000000012009c2eff1e02012e833e06010074142eff0e0601750d5051cd1b"
+    "b405b9782dcd165958cfb81c35cd21891e02018c060401b81c25ba0801cd21ba13"
+    "00b80031cd21")
+
+
+def full_floppy(directory):
+    """A 360K FAT floppy image with no free cluster left."""
+    image = os.path.join(directory, "full.img")
+    subprocess.run(["mkfs.fat", "-C", image, "360"], check=True, capture_output=True)
+    listing = subprocess.run(["mdir", "-i", image, "::"], check=True, capture_output=True,
+                             text=True).stdout
+    free_line = [l for l in listing.splitlines() if "bytes free" in l][0]
+    free = int("".join(c for c in free_line if c.isdigit()))
+    filler = os.path.join(directory, "fill.bin")
+    with open(filler, "wb") as f:
+        f.write(b"\0" * free)
+    subprocess.run(["mcopy", "-i", image, filler, "::FILL.BIN"], check=True,
+                   capture_output=True)
+    return image
+
+
+class Foundation(unittest.TestCase):
+    def test_exit_codes_come_back_through_the_ladder(self):
+        # The errorlevel test mode sets any code; the exit code is its low 8 bits.
+        for number, code in (("0", 0), ("1", 1), ("5", 5), ("128", 128), ("254", 254),
+                             ("300", 44), ("-1", 255)):
+            with self.subTest(number=number):
+                self.assertEqual(dosbox.run(["EDEBUG/" + number]).exit, code)
+
+    def test_unpaged_help_goes_to_standard_output(self):
+        r = dosbox.run(["NP"], screen=True)
+        self.assertEqual(r.exit, 0)
+        self.assertTrue(r.stdout.startswith("\r\n"), r.stdout[:80])
+        self.assertIn("KESTRIX Ver.", r.stdout)
+        self.assertIn("\f", r.stdout)
+        self.assertEqual(r.screen.strip(), "")  # nothing of it on the console
+
+    def test_conflict_messages_go_to_the_console_only(self):
+        for args, code in ((["+E", "+SYS", "+VER"], None), (["NP", "+E", "+SYS", "+VER"], 0)):
+            with self.subTest(args=args):
+                r = dosbox.run(args, screen=True)
+                self.assertIn(CONFLICT_VER, r.screen)
+                self.assertNotIn(CONFLICT_VER, r.stdout)
+                if code is not None:
+                    self.assertEqual(r.exit, code)
+                else:
+                    self.assertIsNotNone(r.exit)
+
+    def test_console_runs_on_every_machine_type(self):
+        # BIOS text output in mode 7 (B000h) and on the colour machines.
+        for machine in ("hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3"):
+            with self.subTest(machine=machine):
+                r = dosbox.run(["+E", "+SYS", "+VER"], machine=machine, screen=True)
+                self.assertIn(CONFLICT_VER, r.screen)
+                self.assertEqual(r.stdout, "")
+
+    def test_console_scrolls_at_the_bottom(self):
+        pre = ["ECHO line %d" % n for n in range(1, 31)]
+        r = dosbox.run(["+E", "+SYS", "+VER"], pre=pre, screen=True, clear_screen=False)
+        rows = r.screen.split("\n")
+        self.assertEqual(len(rows), 25)
+        # The message stands after an empty line and is followed by one; the
+        # cursor is left on the bottom row.
+        self.assertEqual(rows[-4:], ["", CONFLICT_VER, "", ""])
+        self.assertEqual(rows[:21], ["line %d" % n for n in range(10, 31)])
+
+    def test_keys_stop_the_pager_and_escape_ends_it(self):
+        # The first key stops the scrolling, Esc then ends the help with 0;
+        # the status bar row is deleted again.
+        r = dosbox.run([], stuff=[0x011B, 0x011B], screen=True, timeout=20)
+        self.assertEqual(r.exit, 0)
+        self.assertEqual(r.screen.strip(), "")
+
+    def test_ctrl_break_at_a_key_read_ends_with_255(self):
+        # The BIOS stores Ctrl-Break as key 0000h. (DOSBox 0.74 neither calls
+        # INT 1Bh nor stores 0000h for Ctrl-Break itself, and it drops
+        # a 0000h key at the head of the buffer: hence a normal key first.)
+        r = dosbox.run([], stuff=[0x011B, 0x0000], screen=True, timeout=20)
+        self.assertEqual(r.exit, 255)
+        self.assertTrue(r.screen.rstrip().endswith("^C"), r.screen)
+
+    def test_ctrl_break_during_a_key_wait_ends_with_255(self):
+        # INT 1Bh while the pager waits for a key at its first line: the key
+        # that ends the wait ("x", which would go on with the help) does not
+        # count, so not one help line is written.
+        r = dosbox.run([], pre=["BRKTSR"], files={"BRKTSR.COM": BREAK_TSR}, stuff=[0x011B],
+                       screen=True, timeout=20)
+        self.assertEqual(r.exit, 255)
+        self.assertEqual(r.stdout, "")
+        self.assertTrue(r.screen.rstrip().endswith("^C"), r.screen)
+
+    def test_failing_standard_output_is_a_runtime_error(self):
+        work = tempfile.mkdtemp(prefix="kestrix-full-")
+        try:
+            image = full_floppy(work)
+            r = dosbox.run(["NP"], floppies={"A": image}, redirect="A:\\OUT.TXT", screen=True)
+            self.assertEqual(r.exit, 101)
+            self.assertIn("Runtime error 101", r.screen)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_interrupt_vectors_are_restored_on_every_way_out(self):
+        files = {"VECA.COM": vecdump_com("VEC1.BIN"), "VECB.COM": vecdump_com("VEC2.BIN")}
+        work = tempfile.mkdtemp(prefix="kestrix-full-")
+        try:
+            image = full_floppy(work)
+            cases = (
+                ("normal end", dict(args=["+E"])),
+                ("Ctrl-Break", dict(args=[], stuff=[0x011B, 0x0000])),
+                ("run-time error", dict(args=["NP"], floppies={"A": image},
+                                        redirect="A:\\OUT.TXT")),
+            )
+            for name, kw in cases:
+                with self.subTest(way=name):
+                    r = dosbox.run(pre=["VECA"], post=["VECB"], files=files,
+                                   collect=["VEC1.BIN", "VEC2.BIN"], **kw)
+                    self.assertEqual(len(r.files["VEC1.BIN"]), 40)
+                    self.assertEqual(r.files["VEC1.BIN"], r.files["VEC2.BIN"])
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_runs_on_each_emulated_processor(self):
+        # DOSBox emulates nothing older than an 80386, so the refusal of an
+        # 8086 or 80286 cannot be seen here. 386_prefetch emulates the
+        # prefetch queue, which the patched INT instruction must survive.
+        expected = dosbox.run(["+E"]).exit
+        for cputype in ("386", "386_prefetch", "486_slow", "pentium_slow"):
+            with self.subTest(cputype=cputype):
+                r = dosbox.run(["+E"], cputype=cputype, screen=True)
+                self.assertEqual(r.exit, expected)
+                self.assertNotIn("80386", r.screen)
+
+    def test_an_old_processor_gets_a_message_and_255(self):
+        # DOSBox has no 8086 or 80286: the start-up's branch for each
+        # ("cmp ax, F000h; je old" and "test ax, 7000h; jz old") is forced
+        # into a jump in a copy of the program.
+        with open(dosbox.kestrix_com(), "rb") as f:
+            original = f.read()
+        for cpu, check in (("8086", [0x3D, 0x00, 0xF0, 0x74]), ("80286", [0xA9, 0x00, 0x70, 0x74])):
+            with self.subTest(cpu=cpu):
+                image = bytearray(original)
+                at = image.find(bytes(check), 0, 0x40)
+                self.assertGreaterEqual(at, 0, "the processor check is not where it was")
+                image[at + 3] = 0xEB
+                work = tempfile.mkdtemp(prefix="kestrix-old-")
+                try:
+                    com = os.path.join(work, "KESTRIX.COM")
+                    with open(com, "wb") as f:
+                        f.write(image)
+                    r = dosbox.run(["VIDEO"], com=com, screen=True)
+                    self.assertEqual(r.exit, 255)
+                    self.assertEqual(r.screen.strip(), "KESTRIX needs an 80386 or later.")
+                    self.assertEqual(r.stdout, "")
+                    self.assertIsNone(r.env_value("VIDEO"))
+                finally:
+                    shutil.rmtree(work, ignore_errors=True)
+
+    def test_variables_reach_the_master_environment(self):
+        r = dosbox.run(["VIDEO"], pre=["SET FOO=BAR"])
+        self.assertEqual(r.exit, 0)
+        self.assertEqual(r.env_value("FOO"), "BAR")
+        self.assertTrue(r.env_value("VIDEO"))
+        self.assertEqual(r.env_value("ROW"), "25")
+        self.assertEqual(r.env_value("COL"), "80")
+
+    @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"),
+                         "typed keys need Xvfb and xdotool")
+    def test_typed_keys_reach_the_program(self):
+        r = dosbox.run([], keys=[2, "Escape", "Escape"], screen=True)
+        self.assertEqual(r.exit, 0)
+
+
+if __name__ == "__main__":
+    dosbox.main()
