@@ -32,7 +32,8 @@ kx_intr:
         jmp     .Lint_nn                # a jump: the patched byte is fetched anew
 .Lint_nn:
         int     $0
-        pushfw
+        pushfw                          # the flags as the service left them
+        sti                             # a BIOS may return with interrupts off
         pushw   %ds
         pushw   %di
         pushw   %ss                     # the program's DS (tiny model)
