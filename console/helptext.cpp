@@ -175,9 +175,10 @@ NOTE: This will also consider the PS/2 DCC function if applicable.
 
     Row&Col Variables      | ERRORLEVEL
 ------------------------------------------------------------------------------
-        "25" & "80"        |  add 0    - 80 columns by 25 rows
-        "25" & "40"        |  add 30   - 40 columns by 25 rows
-   Any other combination   |  add 60   - Any other text mode
+        "25" & "80"        |  add 0    - 80 columns, or 25 rows of other than
+                                         40 columns
+        "25" & "40"        |  add 30   - 25 rows of 40 columns
+   Any other combination   |  add 60   - Neither 25 rows nor 80 columns
 
 NOTE: The errorlevels of the following detections cannot be tested
 together with those of the video and row/column detection; KESTRIxx.DOC
@@ -224,9 +225,10 @@ tells which combinations are allowed.
            "3.x"            |    3x     - DOS version 3
            "4.x"            |    4x     - DOS version 4
 
-NOTE: In the errorlevel, x is the first digit of the minor version
-(DOS 3.30 gives 33; later versions follow the same rule).  DOS-version
-errorlevels cannot be tested together with any other detection.
+NOTE: In the errorlevel, x is the minor version divided by 10, without
+remainder: DOS 3.30 gives 33, DOS 4.0 gives 40, and later versions follow
+the same rule.  DOS-version errorlevels cannot be tested together with any
+other detection.
 
 
   Keyboard Type Variable    | ERRORLEVEL
@@ -267,11 +269,13 @@ errorlevels of 0 to 255 only.
           "35720"           |    2      - 3.5-inch, 720K
           "52512"           |    3      - 5.25-inch, 1.2MB
           "35144"           |    4      - 3.5-inch, 1.44MB
-           "Hxxx"           |   5 *     - Hard drive of xxx MB (in steps of 5)
+           "Hxxx"           |   5 *     - Hard drive of xxx MB (rounded down
+                                         to a multiple of 5)
            "N/A"            |    6      - No drive, or no disk in the drive
 
 * NOTE: With errorlevels, no size is designated when hard drive
 detected.
+
 NOTE: Disk-drive errorlevels cannot be tested together with any other
 detection, nor for more than one drive at a time.
 

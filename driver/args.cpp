@@ -34,8 +34,10 @@ ST127 Args::word(unsigned n) const {
   for (unsigned i = 0; i < tail_.len; ++i) {
     if (isSeparator(tail_.s[i])) continue;
     if (i == 0 || isSeparator(tail_.s[i - 1])) ++words;
-    if (words == n) w.append(tail_.s[i]);
-    else if (words > n) break;
+    if (words == n)
+      w.append(tail_.s[i]);
+    else if (words > n)
+      break;
   }
   return w;
 }

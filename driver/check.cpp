@@ -5,9 +5,26 @@
 namespace {
 
 enum Flag : uint8_t {
-  F_DEBUG, F_ERRLEVELDEBUG, F_VID, F_SYS, F_CPU, F_RC, F_ERRLEVEL, F_SHORT, F_PROMPT,
-  F_VER, F_SHORT_VER, F_KBD, F_ENVSPACE, F_TOTAL_ENVSPACE, F_DRIVEA, F_DRIVEB,
-  F_DRIVEC, F_DRIVED, F_FORCED_RC, F_COUNT
+  F_DEBUG,
+  F_ERRLEVELDEBUG,
+  F_VID,
+  F_SYS,
+  F_CPU,
+  F_RC,
+  F_ERRLEVEL,
+  F_SHORT,
+  F_PROMPT,
+  F_VER,
+  F_SHORT_VER,
+  F_KBD,
+  F_ENVSPACE,
+  F_TOTAL_ENVSPACE,
+  F_DRIVEA,
+  F_DRIVEB,
+  F_DRIVEC,
+  F_DRIVED,
+  F_FORCED_RC,
+  F_COUNT
 };
 
 struct Assign {
@@ -61,9 +78,9 @@ constexpr Token kTokens[] = {
 
 // The errorlevel rules: the first row whose option is set excludes every
 // flag that follows it in the chain below.
-constexpr uint8_t kChain[] = {F_DRIVEA, F_DRIVEB, F_DRIVEC, F_DRIVED, F_TOTAL_ENVSPACE,
-                              F_ENVSPACE, F_KBD, F_VER, F_SYS, F_CPU, F_VID, F_RC,
-                              F_PROMPT};
+constexpr uint8_t kChain[] = {F_DRIVEA,   F_DRIVEB, F_DRIVEC, F_DRIVED, F_TOTAL_ENVSPACE,
+                              F_ENVSPACE, F_KBD,    F_VER,    F_SYS,    F_CPU,
+                              F_VID,      F_RC,     F_PROMPT};
 
 constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +D.";
 
@@ -82,8 +99,7 @@ constexpr Rule kRules[] = {
     {5, 6, "When using +E, no other options are allowed with +ENV."},
     {6, 7, "When using +E, no other options are allowed with +KBD."},
     {7, 8, "When using +E, no other options are allowed with +VER."},
-    {8, 10,
-     "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
+    {8, 10, "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
 };
 
 // Position (0-based) of `tok` in `s` with a blank before it and, unless
@@ -129,8 +145,7 @@ void CHECK(const Args& args, Options& o, ST80& COMMANDSTRG, TextChannel& con) {
     if (COMMANDSTRG.s[i] == ' ') COMMANDSTRG.erase(i);
 
   bool others = f[F_SYS] || f[F_CPU] || f[F_VER] || f[F_KBD] || f[F_ENVSPACE] ||
-                f[F_TOTAL_ENVSPACE] || f[F_DRIVEA] || f[F_DRIVEB] || f[F_DRIVEC] ||
-                f[F_DRIVED];
+                f[F_TOTAL_ENVSPACE] || f[F_DRIVEA] || f[F_DRIVEB] || f[F_DRIVEC] || f[F_DRIVED];
   if (f[F_VID] && COMMANDSTRG.empty() && (!f[F_ERRLEVEL] || others)) {
     f[F_VID] = false;
     if (!f[F_FORCED_RC]) f[F_RC] = false;

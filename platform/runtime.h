@@ -9,9 +9,9 @@
 
 // Run-time error numbers, reported on the screen and used as exit code.
 enum RunError : uint8_t {
-  kErrDiskWrite = 101,   // a write to a DOS handle failed or was cut short
-  kErrNotOpen = 103,     // write to or close of a channel that is not open
-  kErrNotForOutput = 105 // write to a channel opened for input
+  kErrDiskWrite = 101,    // a write to a DOS handle failed or was cut short
+  kErrNotOpen = 103,      // write to or close of a channel that is not open
+  kErrNotForOutput = 105  // write to a channel opened for input
 };
 
 // Writes the one-line run-time error report on the screen and ends the

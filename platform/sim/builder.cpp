@@ -61,8 +61,9 @@
 #include "platform/sim/builder.h"
 
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
+
+#include "platform/sim/describe.h"
 
 namespace {
 
@@ -77,68 +78,13 @@ constexpr uint16_t kListOfListsOfs = 0x0026;
 constexpr uint16_t kBiosInt2eOfs = 0x10A0;
 constexpr uint16_t kShellInt2eOfs = 0x0150;
 
-[[noreturn]] void fail(const std::string& path, const std::string& what) {
-  throw MachineError(path + ": " + what);
-}
+using describe::checkKeys;
+using describe::fail;
+using describe::flagAt;
+using describe::section;
+using describe::show;
 
-std::string show(const json& v) {
-  std::string s = v.dump();
-  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
-
-void checkKeys(const json& obj, const std::string& path, std::initializer_list<const char*> keys) {
-  if (!obj.is_object()) fail(path, "expected an object, got " + show(obj));
-  for (const auto& item : obj.items()) {
-    bool known = false;
-    for (const char* k : keys) known = known || item.key() == k;
-    if (!known) {
-      std::string list;
-      for (const char* k : keys) list += std::string(list.empty() ? "" : ", ") + k;
-      fail(path.empty() ? item.key() : path + "." + item.key(),
-           "unknown key (known here: " + list + ")");
-    }
-  }
-}
-
-// An integer, or a hex string "FCh" / "0xFC", within lo..hi.
-uint32_t number(const json& v, const std::string& path, uint32_t lo, uint32_t hi) {
-  long long n = -1;
-  if (v.is_number_integer()) {
-    n = v.get<long long>();
-  } else if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    std::string digits;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-      digits = s.substr(2);
-    else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H'))
-      digits = s.substr(0, s.size() - 1);
-    bool ok = !digits.empty() && digits.size() <= 6 &&
-              digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (!ok) fail(path, "expected a number or a hex string like \"FCh\", got " + show(v));
-    n = std::stoll(digits, nullptr, 16);
-  } else {
-    fail(path, "expected a number, got " + show(v));
-  }
-  if (n < static_cast<long long>(lo) || n > static_cast<long long>(hi)) {
-    std::ostringstream range;
-    range << lo << "-" << hi;
-    fail(path, "out of range (" + range.str() + "): " + show(v));
-  }
-  return static_cast<uint32_t>(n);
-}
-
-// The value at `key` of `obj` (an object), or `def` when it is absent.
-uint32_t numberAt(const json& obj, const char* key, const std::string& path, uint32_t lo,
-                  uint32_t hi, uint32_t def) {
-  auto it = obj.find(key);
-  return it == obj.end() ? def : number(*it, path + "." + key, lo, hi);
-}
-
-const json& section(const json& desc, const char* key) {
-  static const json empty = json::object();
-  auto it = desc.find(key);
-  return it == desc.end() ? empty : *it;
-}
+constexpr describe::Numbers kNum{"FCh", 6};
 
 struct System {
   uint8_t model = 0xFC;
@@ -153,17 +99,17 @@ System readSystem(const json& desc) {
   System s;
   const json& sys = section(desc, "system");
   checkKeys(sys, "system", {"model", "config_table", "cpu", "dos", "keyboard_flags"});
-  s.model = static_cast<uint8_t>(numberAt(sys, "model", "system", 0, 255, 0xFC));
+  s.model = static_cast<uint8_t>(kNum.at(sys, "model", "system", 0, 255, 0xFC));
   if (auto it = sys.find("config_table"); it != sys.end() && !it->is_null()) {
     const std::string p = "system.config_table";
     checkKeys(*it, p, {"model", "submodel", "revision", "features"});
     if (!it->contains("model") || !it->contains("submodel"))
       fail(p, "needs \"model\" and \"submodel\" (null or no table: the BIOS lacks it)");
     s.hasTable = true;
-    s.tableModel = static_cast<uint8_t>(numberAt(*it, "model", p, 0, 255, 0));
-    s.tableSubmodel = static_cast<uint8_t>(numberAt(*it, "submodel", p, 0, 255, 0));
-    s.tableRevision = static_cast<uint8_t>(numberAt(*it, "revision", p, 0, 255, 0));
-    s.tableFeatures = static_cast<uint8_t>(numberAt(*it, "features", p, 0, 255, 0));
+    s.tableModel = static_cast<uint8_t>(kNum.at(*it, "model", p, 0, 255, 0));
+    s.tableSubmodel = static_cast<uint8_t>(kNum.at(*it, "submodel", p, 0, 255, 0));
+    s.tableRevision = static_cast<uint8_t>(kNum.at(*it, "revision", p, 0, 255, 0));
+    s.tableFeatures = static_cast<uint8_t>(kNum.at(*it, "features", p, 0, 255, 0));
   }
   if (auto it = sys.find("cpu"); it != sys.end()) {
     static const char* const kNames[] = {"8086", "80186", "80286", "80386"};
@@ -198,7 +144,7 @@ System readSystem(const json& desc) {
     s.dosMajor = part(v.substr(0, dot));
     s.dosMinor = part(v.substr(dot + 1));
   }
-  s.kbdFlags = static_cast<uint8_t>(numberAt(sys, "keyboard_flags", "system", 0, 255, 0x10));
+  s.kbdFlags = static_cast<uint8_t>(kNum.at(sys, "keyboard_flags", "system", 0, 255, 0x10));
   return s;
 }
 
@@ -216,15 +162,15 @@ Layout readLayout(const json& desc) {
   Layout l;
   const json& mem = section(desc, "memory");
   checkKeys(mem, "memory", {"kb", "first_mcb", "dos_paras", "shell_paras"});
-  l.kb = static_cast<uint16_t>(numberAt(mem, "kb", "memory", 64, 640, 640));
-  l.firstMcb = static_cast<uint16_t>(numberAt(mem, "first_mcb", "memory", 0x100, 0x8000, 0x200));
-  l.dosParas = static_cast<uint16_t>(numberAt(mem, "dos_paras", "memory", 1, 0x8000, 256));
-  l.shellParas = static_cast<uint16_t>(numberAt(mem, "shell_paras", "memory", 16, 4096, 160));
+  l.kb = static_cast<uint16_t>(kNum.at(mem, "kb", "memory", 64, 640, 640));
+  l.firstMcb = static_cast<uint16_t>(kNum.at(mem, "first_mcb", "memory", 0x100, 0x8000, 0x200));
+  l.dosParas = static_cast<uint16_t>(kNum.at(mem, "dos_paras", "memory", 1, 0x8000, 256));
+  l.shellParas = static_cast<uint16_t>(kNum.at(mem, "shell_paras", "memory", 16, 4096, 160));
 
   const json& env = section(desc, "environment");
   const std::string p = "environment";
   checkKeys(env, p, {"strings", "paras", "in_psp", "int2e", "program"});
-  l.envParas = static_cast<uint16_t>(numberAt(env, "paras", p, 1, 2048, 10));
+  l.envParas = static_cast<uint16_t>(kNum.at(env, "paras", p, 1, 2048, 10));
   if (auto it = env.find("strings"); it != env.end()) {
     if (!it->is_array()) fail(p + ".strings", "expected an array of strings, got " + show(*it));
     l.strings.clear();
@@ -244,10 +190,7 @@ Layout readLayout(const json& desc) {
     fail(p, "the strings need " + std::to_string(used) + " bytes, the block of " +
                 std::to_string(l.envParas) + " paragraphs holds " +
                 std::to_string(l.envParas * 16));
-  if (auto it = env.find("in_psp"); it != env.end()) {
-    if (!it->is_boolean()) fail(p + ".in_psp", "expected true or false, got " + show(*it));
-    l.inPsp = it->get<bool>();
-  }
+  l.inPsp = flagAt(env, "in_psp", p, true);
   if (auto it = env.find("int2e"); it != env.end()) {
     if (*it != "bios" && *it != "shell")
       fail(p + ".int2e", "expected \"bios\" or \"shell\", got " + show(*it));

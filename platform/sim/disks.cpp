@@ -30,9 +30,13 @@
 #include <string>
 
 #include "platform/sim/builder.h"
+#include "platform/sim/describe.h"
 
 namespace {
 
+using describe::checkKeys;
+using describe::fail;
+using describe::section;
 using nlohmann::json;
 
 const uint16_t kMediaSeg = 0x0070;
@@ -43,58 +47,19 @@ struct Drive {
   uint8_t media;
 };
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw MachineError("drives." + where + ": " + what);
-}
-
-uint16_t number(const json& d, const std::string& where, const char* key, long lo, long hi,
-                std::optional<long> dflt = std::nullopt) {
-  if (!d.contains(key)) {
-    if (dflt) return static_cast<uint16_t>(*dflt);
-    fail(where, std::string("missing \"") + key + "\"");
-  }
-  const json& v = d[key];
-  if (!v.is_number_integer()) fail(where, std::string("\"") + key + "\" must be an integer");
-  long n = v.get<long>();
-  if (n < lo || n > hi)
-    fail(where, std::string("\"") + key + "\" must lie in " + std::to_string(lo) + ".." +
-                    std::to_string(hi));
-  return static_cast<uint16_t>(n);
-}
-
-uint8_t mediaByte(const json& d, const std::string& where) {
-  if (!d.contains("media")) fail(where, "missing \"media\"");
-  const json& v = d["media"];
-  if (v.is_number_integer()) {
-    long n = v.get<long>();
-    if (n < 0 || n > 255) fail(where, "\"media\" must lie in 0..255");
-    return static_cast<uint8_t>(n);
-  }
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-      s = s.substr(2);
-    else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H'))
-      s.pop_back();
-    if (!s.empty() && s.size() <= 2 && s.find_first_not_of("0123456789abcdefABCDEF") == s.npos)
-      return static_cast<uint8_t>(std::stoul(s, nullptr, 16));
-  }
-  fail(where, "\"media\" must be a hexadecimal byte such as \"F8\" or a number 0..255");
-}
+// Sizes are plain integers; the media byte is also hex text of 1 or 2 digits.
+constexpr describe::Numbers kInteger{nullptr, 0};
+constexpr describe::Numbers kMedia{"F8", 2, true};
 
 Drive readDrive(const json& d, const std::string& where) {
-  for (auto it = d.begin(); it != d.end(); ++it) {
-    const std::string& k = it.key();
-    if (k != "bytes_per_sector" && k != "sectors_per_cluster" && k != "clusters" &&
-        k != "free_clusters" && k != "media")
-      fail(where, "unknown key \"" + k + "\"");
-  }
+  checkKeys(d, where,
+            {"bytes_per_sector", "sectors_per_cluster", "clusters", "free_clusters", "media"});
   Drive r{};
-  r.bytesPerSector = number(d, where, "bytes_per_sector", 1, 65535);
-  r.sectorsPerCluster = number(d, where, "sectors_per_cluster", 1, 255);
-  r.clusters = number(d, where, "clusters", 0, 65535);
-  r.freeClusters = number(d, where, "free_clusters", 0, r.clusters, 0);
-  r.media = mediaByte(d, where);
+  r.bytesPerSector = static_cast<uint16_t>(kInteger.at(d, "bytes_per_sector", where, 1, 65535));
+  r.sectorsPerCluster = static_cast<uint16_t>(kInteger.at(d, "sectors_per_cluster", where, 1, 255));
+  r.clusters = static_cast<uint16_t>(kInteger.at(d, "clusters", where, 0, 65535));
+  r.freeClusters = static_cast<uint16_t>(kInteger.at(d, "free_clusters", where, 0, r.clusters, 0));
+  r.media = static_cast<uint8_t>(kMedia.at(d, "media", where, 0, 255));
   return r;
 }
 
@@ -103,19 +68,18 @@ Drive readDrive(const json& d, const std::string& where) {
 void installDisks(SimMachine& m, const json& desc) {
   // Index 0 is A; an empty entry is no readable drive.
   auto drives = std::make_shared<std::array<std::optional<Drive>, 26>>();
-  if (desc.contains("drives")) {
-    const json& list = desc["drives"];
-    if (!list.is_object()) throw MachineError("drives: must be an object keyed by drive letter");
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      const std::string& letter = it.key();
-      if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
-        fail(letter, "a drive is named by one upper-case letter A to Z");
-      const json& v = it.value();
-      const unsigned i = unsigned(letter[0] - 'A');
-      if (v.is_string() && (v == "absent" || v == "no_medium")) continue;
-      if (!v.is_object()) fail(letter, "must be \"absent\", \"no_medium\" or an object");
-      (*drives)[i] = readDrive(v, letter);
-    }
+  const json& list = section(desc, "drives");
+  if (!list.is_object()) fail("drives", "must be an object keyed by drive letter");
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    const std::string& letter = it.key();
+    const std::string where = "drives." + letter;
+    if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
+      fail(where, "a drive is named by one upper-case letter A to Z");
+    const json& v = it.value();
+    const unsigned i = unsigned(letter[0] - 'A');
+    if (v.is_string() && (v == "absent" || v == "no_medium")) continue;
+    if (!v.is_object()) fail(where, "must be \"absent\", \"no_medium\" or an object");
+    (*drives)[i] = readDrive(v, where);
   }
   for (unsigned i = 0; i < 26; ++i)
     m.setByte(kMediaSeg, static_cast<uint16_t>(kMediaOfs + i),

@@ -56,11 +56,11 @@
 // is set.
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/sim/builder.h"
+#include "platform/sim/describe.h"
 
 namespace {
 
@@ -74,61 +74,12 @@ constexpr uint16_t kTableSeg = 0xC000;
 constexpr uint16_t kConvertibleTable = 0x0100;
 constexpr uint16_t k3270Table = 0x0200;
 
-[[noreturn]] void fail(const std::string& path, const std::string& what) {
-  throw MachineError(path + ": " + what);
-}
+using describe::checkKeys;
+using describe::fail;
+using describe::flagAt;
+using describe::show;
 
-std::string show(const json& v) {
-  std::string s = v.dump();
-  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
-
-void onlyKeys(const json& obj, const std::string& path, const std::set<std::string>& allowed) {
-  if (!obj.is_object()) fail(path, "expected an object, got " + show(obj));
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (allowed.count(it.key())) continue;
-    std::string list;
-    for (const auto& k : allowed) list += (list.empty() ? "" : ", ") + k;
-    fail(path + "." + it.key(), "unknown key (known here: " + list + ")");
-  }
-}
-
-// An integer, or a hex string "3D4h" / "0x3D4", within lo..hi.
-long number(const json& v, const std::string& path, long lo, long hi) {
-  long n = 0;
-  if (v.is_number_integer()) {
-    n = v.get<long>();
-  } else if (v.is_string()) {
-    const std::string s = v.get<std::string>();
-    std::string digits;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-      digits = s.substr(2);
-    else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H'))
-      digits = s.substr(0, s.size() - 1);
-    if (digits.empty() || digits.size() > 8 ||
-        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      fail(path, "expected a number or a hex string like \"3D4h\", got " + show(v));
-    n = std::stol(digits, nullptr, 16);
-  } else {
-    fail(path, "expected a number, got " + show(v));
-  }
-  if (n < lo || n > hi)
-    fail(path, "out of range (" + std::to_string(lo) + "-" + std::to_string(hi) + "): " + show(v));
-  return n;
-}
-
-long numberOr(const json& obj, const char* key, const std::string& where, long lo, long hi,
-              long dflt) {
-  auto it = obj.find(key);
-  return it == obj.end() ? dflt : number(*it, where + "." + key, lo, hi);
-}
-
-bool flagOr(const json& obj, const char* key, const std::string& where, bool dflt) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return dflt;
-  if (!it->is_boolean()) fail(where + "." + key, "expected true or false, got " + show(*it));
-  return it->get<bool>();
-}
+constexpr describe::Numbers kNum{"3D4h", 8};
 
 uint8_t columnsOf(uint8_t mode) {
   switch (mode & 0x7F) {
@@ -172,25 +123,25 @@ struct MdaStatus {
 
 MdaStatus parseStatus(const json& s) {
   const std::string w = "video.mda_status";
-  onlyKeys(s, w, {"retrace", "id", "id_changes"});
+  checkKeys(s, w, {"id", "id_changes", "retrace"});
   MdaStatus st;
-  st.id = static_cast<uint8_t>(numberOr(s, "id", w, 0, 7, 0));
+  st.id = static_cast<uint8_t>(kNum.at(s, "id", w, 0, 7, 0));
   if (auto it = s.find("retrace"); it != s.end()) {
     const json& r = *it;
     if (r.is_string() && r.get<std::string>() == "none") {
       st.retrace = MdaStatus::Retrace::None;
     } else if (r.is_object() && r.contains("period")) {
-      onlyKeys(r, w + ".retrace", {"period"});
+      checkKeys(r, w + ".retrace", {"period"});
       st.retrace = MdaStatus::Retrace::Period;
-      st.period = number(r["period"], w + ".retrace.period", 1, 1L << 30);
+      st.period = kNum.get(r["period"], w + ".retrace.period", 1, 1L << 30);
     } else if (r.is_object()) {
-      onlyKeys(r, w + ".retrace", {"every", "count", "first"});
+      checkKeys(r, w + ".retrace", {"count", "every", "first"});
       if (!r.contains("every") || !r.contains("count"))
         fail(w + ".retrace", "needs \"period\", or \"every\" and \"count\"");
       st.retrace = MdaStatus::Retrace::Pulses;
-      st.every = number(r["every"], w + ".retrace.every", 1, 1L << 30);
-      st.count = number(r["count"], w + ".retrace.count", 0, 1L << 30);
-      st.first = numberOr(r, "first", w + ".retrace", 1, 1L << 30, st.every);
+      st.every = kNum.get(r["every"], w + ".retrace.every", 1, 1L << 30);
+      st.count = kNum.get(r["count"], w + ".retrace.count", 0, 1L << 30);
+      st.first = kNum.at(r, "first", w + ".retrace", 1, 1L << 30, st.every);
     } else {
       fail(w + ".retrace", "must be \"none\" or an object");
     }
@@ -200,11 +151,11 @@ MdaStatus parseStatus(const json& s) {
     for (const json& p : *it) {
       if (!p.is_array() || p.size() != 2)
         fail(w + ".id_changes", "each entry must be a [read, id] pair");
-      long from = number(p[0], w + ".id_changes read", 0, 1L << 30);
+      long from = kNum.get(p[0], w + ".id_changes read", 0, 1L << 30);
       if (!st.idChanges.empty() && from < st.idChanges.back().first)
         fail(w + ".id_changes", "reads must be in ascending order");
       st.idChanges.emplace_back(from,
-                                static_cast<uint8_t>(number(p[1], w + ".id_changes id", 0, 7)));
+                                static_cast<uint8_t>(kNum.get(p[1], w + ".id_changes id", 0, 7)));
     }
   }
   return st;
@@ -280,30 +231,29 @@ void installVideo(SimMachine& m, const json& desc) {
       v["mda_status"].erase("retrace");
   }
   const std::string w = "video";
-  onlyKeys(v, w,
-           {"mode", "columns", "page", "cursor", "crtc_base", "ega_rows", "ega_font_size",
-            "ega_info", "dcc", "ega", "convertible", "table_3270", "other_crtc", "mda_status"});
+  checkKeys(v, w,
+            {"columns", "convertible", "crtc_base", "cursor", "dcc", "ega", "ega_font_size",
+             "ega_info", "ega_rows", "mda_status", "mode", "other_crtc", "page", "table_3270"});
 
   const bool hasDcc = v.contains("dcc");
   const bool hasEga = v.contains("ega");
-  const uint8_t mode = static_cast<uint8_t>(numberOr(v, "mode", w, 0, 255, 3));
+  const uint8_t mode = static_cast<uint8_t>(kNum.at(v, "mode", w, 0, 255, 3));
   const bool mono = (mode & 0x7F) == 7;
 
   // The BIOS data area.
   m.setByte(0x40, 0x49, mode);
-  m.setWord(0x40, 0x4A, static_cast<uint16_t>(numberOr(v, "columns", w, 1, 255, columnsOf(mode))));
-  m.setByte(0x40, 0x62, static_cast<uint8_t>(numberOr(v, "page", w, 0, 7, 0)));
+  m.setWord(0x40, 0x4A, static_cast<uint16_t>(kNum.at(v, "columns", w, 1, 255, columnsOf(mode))));
+  m.setByte(0x40, 0x62, static_cast<uint8_t>(kNum.at(v, "page", w, 0, 7, 0)));
   m.setWord(0x40, 0x60,
-            static_cast<uint16_t>(numberOr(v, "cursor", w, 0, 0xFFFF, mono ? 0x0B0C : 0x0607)));
+            static_cast<uint16_t>(kNum.at(v, "cursor", w, 0, 0xFFFF, mono ? 0x0B0C : 0x0607)));
   m.setWord(0x40, 0x63,
-            static_cast<uint16_t>(numberOr(v, "crtc_base", w, 0, 0xFFFF, mono ? 0x3B4 : 0x3D4)));
+            static_cast<uint16_t>(kNum.at(v, "crtc_base", w, 0, 0xFFFF, mono ? 0x3B4 : 0x3D4)));
   m.setByte(0x40, 0x84,
-            static_cast<uint8_t>(numberOr(v, "ega_rows", w, 0, 255, (hasEga || hasDcc) ? 24 : 0)));
+            static_cast<uint8_t>(kNum.at(v, "ega_rows", w, 0, 255, (hasEga || hasDcc) ? 24 : 0)));
   m.setWord(0x40, 0x85,
             static_cast<uint16_t>(
-                numberOr(v, "ega_font_size", w, 0, 0xFFFF, hasDcc ? 16 : (hasEga ? 14 : 0))));
-  m.setByte(0x40, 0x87,
-            static_cast<uint8_t>(numberOr(v, "ega_info", w, 0, 255, hasEga ? 0x60 : 0)));
+                kNum.at(v, "ega_font_size", w, 0, 0xFFFF, hasDcc ? 16 : (hasEga ? 14 : 0))));
+  m.setByte(0x40, 0x87, static_cast<uint8_t>(kNum.at(v, "ega_info", w, 0, 255, hasEga ? 0x60 : 0)));
 
   // INT 10h 0Fh: get the current mode from the data area.
   m.onInt(0x10, 0x0F, [&m](Regs& r) {
@@ -332,10 +282,9 @@ void installVideo(SimMachine& m, const json& desc) {
 
   if (hasDcc) {
     const json& d = v["dcc"];
-    onlyKeys(d, w + ".dcc", {"active", "alternate"});
-    if (!d.contains("active")) fail(w + ".dcc", "needs \"active\"");
-    const uint8_t active = static_cast<uint8_t>(number(d["active"], w + ".dcc.active", 0, 255));
-    const uint8_t alternate = static_cast<uint8_t>(numberOr(d, "alternate", w + ".dcc", 0, 255, 0));
+    checkKeys(d, w + ".dcc", {"active", "alternate"});
+    const uint8_t active = static_cast<uint8_t>(kNum.at(d, "active", w + ".dcc", 0, 255));
+    const uint8_t alternate = static_cast<uint8_t>(kNum.at(d, "alternate", w + ".dcc", 0, 255, 0));
     m.onInt(0x10, 0x1A, [active, alternate](Regs& r) {
       if (r.al != 0x00) return;
       r.al = 0x1A;
@@ -347,11 +296,11 @@ void installVideo(SimMachine& m, const json& desc) {
   if (hasEga) {
     const json& e = v["ega"];
     const std::string we = w + ".ega";
-    onlyKeys(e, we, {"mono", "memory", "switches", "features"});
-    const bool egaMono = flagOr(e, "mono", we, false);
-    const uint8_t memory = static_cast<uint8_t>(numberOr(e, "memory", we, 0, 3, 3));
-    const uint8_t switches = static_cast<uint8_t>(numberOr(e, "switches", we, 0, 255, 9));
-    const uint8_t features = static_cast<uint8_t>(numberOr(e, "features", we, 0, 255, 0));
+    checkKeys(e, we, {"features", "memory", "mono", "switches"});
+    const bool egaMono = flagAt(e, "mono", we, false);
+    const uint8_t memory = static_cast<uint8_t>(kNum.at(e, "memory", we, 0, 3, 3));
+    const uint8_t switches = static_cast<uint8_t>(kNum.at(e, "switches", we, 0, 255, 9));
+    const uint8_t features = static_cast<uint8_t>(kNum.at(e, "features", we, 0, 255, 0));
     m.onInt(0x10, 0x12, [&m, egaMono, memory, switches, features](Regs& r) {
       if (r.bl == 0x10) {
         r.bh = egaMono ? 1 : 0;
@@ -368,9 +317,9 @@ void installVideo(SimMachine& m, const json& desc) {
 
   if (auto it = v.find("convertible"); it != v.end()) {
     const std::string wc = w + ".convertible";
-    onlyKeys(*it, wc, {"active", "alternate"});
-    const uint16_t active = static_cast<uint16_t>(numberOr(*it, "active", wc, 0, 0xFFFF, 0x5140));
-    const uint16_t alternate = static_cast<uint16_t>(numberOr(*it, "alternate", wc, 0, 0xFFFF, 0));
+    checkKeys(*it, wc, {"active", "alternate"});
+    const uint16_t active = static_cast<uint16_t>(kNum.at(*it, "active", wc, 0, 0xFFFF, 0x5140));
+    const uint16_t alternate = static_cast<uint16_t>(kNum.at(*it, "alternate", wc, 0, 0xFFFF, 0));
     // The active display's parameter table: model number, then pels per
     // metre, pel counts and pel sizes as the Convertible's BIOS lists them.
     uint16_t table[7] = {active, 0, 0, 0, 0, 0, 0};
@@ -392,17 +341,16 @@ void installVideo(SimMachine& m, const json& desc) {
 
   if (auto it = v.find("table_3270"); it != v.end()) {
     const std::string wt = w + ".table_3270";
-    onlyKeys(*it, wt, {"display", "adapter", "flags1"});
-    if (!it->contains("display")) fail(wt, "needs \"display\"");
+    checkKeys(*it, wt, {"adapter", "display", "flags1"});
+    const uint8_t display = static_cast<uint8_t>(kNum.at(*it, "display", wt, 0, 255));
     for (int i = 0; i < 20; ++i) m.setByte(kTableSeg, static_cast<uint16_t>(k3270Table + i), 0);
     m.setByte(kTableSeg, k3270Table + 0, 4);  // aspect ratio 4:3
     m.setByte(kTableSeg, k3270Table + 1, 3);
-    m.setByte(kTableSeg, k3270Table + 2,
-              static_cast<uint8_t>(number((*it)["display"], wt + ".display", 0, 255)));
+    m.setByte(kTableSeg, k3270Table + 2, display);
     m.setByte(kTableSeg, k3270Table + 4,
-              static_cast<uint8_t>(numberOr(*it, "adapter", wt, 0, 255, 0)));
+              static_cast<uint8_t>(kNum.at(*it, "adapter", wt, 0, 255, 0)));
     m.setByte(kTableSeg, k3270Table + 6,
-              static_cast<uint8_t>(numberOr(*it, "flags1", wt, 0, 255, 0xE0)));
+              static_cast<uint8_t>(kNum.at(*it, "flags1", wt, 0, 255, 0xE0)));
     m.onInt(0x10, 0x30, [](Regs& r) {
       if (r.al != 0x00) return;
       r.cx = kTableSeg;
@@ -412,10 +360,10 @@ void installVideo(SimMachine& m, const json& desc) {
 
   if (auto it = v.find("other_crtc"); it != v.end()) {
     const std::string wo = w + ".other_crtc";
-    onlyKeys(*it, wo, {"keeps", "cursor_low"});
+    checkKeys(*it, wo, {"cursor_low", "keeps"});
     auto crtc = std::make_shared<OtherCrtc>();
-    crtc->keeps = flagOr(*it, "keeps", wo, true);
-    crtc->regs[0x0F] = static_cast<uint8_t>(numberOr(*it, "cursor_low", wo, 0, 255, 0));
+    crtc->keeps = flagAt(*it, "keeps", wo, true);
+    crtc->regs[0x0F] = static_cast<uint8_t>(kNum.at(*it, "cursor_low", wo, 0, 255, 0));
     const uint16_t index = static_cast<uint16_t>(m.word(0x40, 0x63) ^ 0x60);
     m.ports[index] = SimMachine::Port{[crtc] { return crtc->index; },
                                       [crtc](uint8_t x) { crtc->index = x & 0x1F; }};

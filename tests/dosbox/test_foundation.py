@@ -13,27 +13,36 @@ import dosbox
 CONFLICT_VER = "When using +E, no other options are allowed with +VER."
 
 
-def vecdump_com(name):
-    """A tiny .COM that writes the interrupt vectors 1Bh to 24h (40 bytes from
-    0000:006Ch) into the file `name`."""
+def memdump_com(name, seg, ofs, count):
+    """A tiny .COM that writes `count` bytes from seg:ofs into the file `name`."""
     name = name.encode("ascii") + b"\0"
     code = bytes([
-        0xBA, 0x1D, 0x01,   # mov dx, name (at 011Dh)
-        0x31, 0xC9,         # xor cx, cx
-        0xB4, 0x3C,         # mov ah, 3Ch: create
-        0xCD, 0x21,         # int 21h
-        0x93,               # xchg bx, ax: the handle
-        0x31, 0xC0,         # xor ax, ax
-        0x8E, 0xD8,         # mov ds, ax
-        0xBA, 0x6C, 0x00,   # mov dx, 006Ch
-        0xB9, 0x28, 0x00,   # mov cx, 40
-        0xB4, 0x40,         # mov ah, 40h: write
-        0xCD, 0x21,         # int 21h
-        0xB8, 0x00, 0x4C,   # mov ax, 4C00h
-        0xCD, 0x21,         # int 21h
+        0xBA, 0x1E, 0x01,                   # mov dx, name (at 011Eh)
+        0x31, 0xC9,                         # xor cx, cx
+        0xB4, 0x3C,                         # mov ah, 3Ch: create
+        0xCD, 0x21,                         # int 21h
+        0x93,                               # xchg bx, ax: the handle
+        0xB8, seg & 0xFF, seg >> 8,         # mov ax, seg
+        0x8E, 0xD8,                         # mov ds, ax
+        0xBA, ofs & 0xFF, ofs >> 8,         # mov dx, ofs
+        0xB9, count & 0xFF, count >> 8,     # mov cx, count
+        0xB4, 0x40,                         # mov ah, 40h: write
+        0xCD, 0x21,                         # int 21h
+        0xB8, 0x00, 0x4C,                   # mov ax, 4C00h
+        0xCD, 0x21,                         # int 21h
     ])
-    assert len(code) == 0x1D
+    assert len(code) == 0x1E
     return code + name
+
+
+def vecdump_com(name):
+    """The interrupt vectors 1Bh to 24h (40 bytes from 0000:006Ch) into `name`."""
+    return memdump_com(name, 0x0000, 0x006C, 40)
+
+
+def setmode_com(mode):
+    """A tiny .COM that sets video mode `mode` (INT 10h function 00h)."""
+    return bytes([0xB8, mode, 0x00, 0xCD, 0x10, 0xB8, 0x00, 0x4C, 0xCD, 0x21])
 
 
 # BRKTSR.COM: stays resident on the timer tick (INT 1Ch) and, 18 ticks
@@ -101,6 +110,21 @@ class Foundation(unittest.TestCase):
                 self.assertIn(CONFLICT_VER, r.screen)
                 self.assertEqual(r.stdout, "")
 
+    def test_graphics_mode_becomes_text_mode_3_at_start_up(self):
+        # The video mode (0040:0049) after the run: a graphics mode is switched
+        # to mode 3 before the conflict message is written; text mode 1 stays.
+        files = {"MODE1.COM": setmode_com(1), "MODE4.COM": setmode_com(4),
+                 "MODE13.COM": setmode_com(0x13),
+                 "MODEDUMP.COM": memdump_com("MODE.BIN", 0x40, 0x49, 1)}
+        for machine, pre, mode in (("cga", "MODE4", 3), ("svga_s3", "MODE13", 3),
+                                   ("svga_s3", "MODE1", 1)):
+            with self.subTest(machine=machine, pre=pre):
+                r = dosbox.run(["+E", "+SYS", "+VER"], machine=machine, pre=[pre],
+                               post=["MODEDUMP"], files=files, collect=["MODE.BIN"],
+                               screen=True)
+                self.assertEqual(r.files["MODE.BIN"], bytes([mode]))
+                self.assertIn(CONFLICT_VER, r.screen.replace("\n", ""))  # 40 columns wrap
+
     def test_console_scrolls_at_the_bottom(self):
         pre = ["ECHO line %d" % n for n in range(1, 31)]
         r = dosbox.run(["+E", "+SYS", "+VER"], pre=pre, screen=True, clear_screen=False)
@@ -154,6 +178,7 @@ class Foundation(unittest.TestCase):
             cases = (
                 ("normal end", dict(args=["+E"])),
                 ("Ctrl-Break", dict(args=[], stuff=[0x011B, 0x0000])),
+                ("Esc in the pager", dict(args=[], stuff=[0x011B, 0x011B])),
                 ("run-time error", dict(args=["NP"], floppies={"A": image},
                                         redirect="A:\\OUT.TXT")),
             )
@@ -209,6 +234,19 @@ class Foundation(unittest.TestCase):
         self.assertTrue(r.env_value("VIDEO"))
         self.assertEqual(r.env_value("ROW"), "25")
         self.assertEqual(r.env_value("COL"), "80")
+
+    def test_long_tail_with_codes_above_127(self):
+        # A tail of over 90 bytes, a tab among the blanks: the command string
+        # keeps 80 characters, so the "+E" at the end is lost; the name is the
+        # first 20 bytes of the leftover word, the codes above 127 unchanged.
+        r = dosbox.run(["\u00e9" * 30, "\t+SYS", "x" * 50, "+E"])
+        self.assertEqual(r.exit, 0)
+        self.assertEqual(r.env_value("SYS"), "AT-6M-85")
+        self.assertEqual(r.env_value("ROW"), "25")
+        names = [line.split("=")[0] for line in r.env if line.endswith("=VGACOLOR")]
+        self.assertEqual(len(names), 1, r.env)
+        self.assertEqual(len(names[0]), 20)
+        self.assertTrue(all(ord(c) > 127 for c in names[0]), names[0])
 
     @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"),
                          "typed keys need Xvfb and xdotool")

@@ -108,6 +108,45 @@ TEST(LibraryFiles, AllCoveredAndDescribed) {
   }
 }
 
+// The BIOS answers of each file agree with the hardware it names: the 3270
+// PC table's adapter byte with its display type (00h: the 5151/5272
+// adapter; 02h: the same with the XGA; 01h, 03h to 05h: the 3295 and the
+// G/GX adapters, 30h), and the EGA switch settings with the EGA's display
+// and place (00h-05h: secondary, of which 04h and 05h on a monochrome
+// display; 06h-0Bh: primary, of which 0Ah and 0Bh monochrome).
+TEST(LibraryFiles, AdapterBytesAgreeWithTheirDisplays) {
+  for (const auto& f : std::filesystem::directory_iterator(KESTRIX_MACHINE_DIR)) {
+    const std::string name = f.path().stem().string();
+    SimMachine m;
+    buildMachine(m, loadMachine(name));
+
+    Regs t;
+    t.ax = 0x3000;
+    m.callInt(0x10, t);
+    if (t.cx != 0 || t.dx != 0) {
+      const uint8_t type = m.byte(t.cx, static_cast<uint16_t>(t.dx + 2));
+      const uint8_t adapter = m.byte(t.cx, static_cast<uint16_t>(t.dx + 4));
+      const int expected = type == 0x00   ? 0x00
+                           : type == 0x02 ? 0x04
+                           : type <= 0x05 ? 0x30
+                                          : adapter;  // 07h and FFh: no rule
+      EXPECT_EQ(adapter, expected) << name;
+    }
+
+    Regs e;
+    e.ah = 0x12;
+    e.bl = 0x10;
+    m.callInt(0x10, e);
+    if (e.bl != 0x10) {
+      const uint8_t sw = e.cl;
+      const bool inactive = m.byte(0x40, 0x87) & 0x08;
+      EXPECT_LE(sw, 0x0B) << name;
+      EXPECT_EQ(sw <= 0x05, inactive) << name;
+      EXPECT_EQ(sw == 0x04 || sw == 0x05 || sw == 0x0A || sw == 0x0B, e.bh == 1) << name;
+    }
+  }
+}
+
 TEST(DetectRun, ShortNames) {
   struct {
     const char* machine;

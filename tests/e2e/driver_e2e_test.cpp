@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ bool endsWith(const std::string& s, const std::string& end) {
 
 const char kTitle[] = "KESTRIX Ver. 1.91";
 
+// The default machine with an ENV variable left by an earlier run.
+nlohmann::json machineWithEnv() {
+  nlohmann::json d = defaultMachine();
+  d["environment"]["strings"] = {"COMSPEC=C:\\COMMAND.COM", "ENV=1"};
+  return d;
+}
+
 TEST(Driver, NoArgumentsShowsThePagedHelp) {
   // A key waiting before the first line pauses the pager; the second Esc quits.
   SimRun r = runOn(defaultMachine(), {}, parseKeys("{ESC}{ESC}"));
@@ -29,12 +37,16 @@ TEST(Driver, NoArgumentsShowsThePagedHelp) {
 }
 
 TEST(Driver, NpInAnyCaseIsTheUnpagedHelp) {
+  // Help mode writes nothing into the environment, does not refresh ENV and
+  // writes no debug report.
   for (const char* np : {"NP", "np", "Np"}) {
-    SimRun r = runOn(defaultMachine(), {np, "+E", "VIDEO"});
+    SimRun r = runOn(machineWithEnv(), {np, "+E", "VIDEO", "DEBUG"});
     EXPECT_EQ(r.exitCode, 0) << np;
     EXPECT_TRUE(contains(r.out, kTitle)) << np;
     EXPECT_TRUE(endsWith(r.out, "\f")) << np;
+    EXPECT_FALSE(contains(r.out, "DOS ENVIRONMENT REPORT")) << np;
     EXPECT_EQ(r.conLog, "") << np;
+    EXPECT_EQ(r.env, (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "ENV=1"})) << np;
   }
 }
 
@@ -52,13 +64,36 @@ TEST(Driver, ConflictMessagesComeBeforeTheHelpOnTheConsole) {
   EXPECT_EQ(r.conLog, "\r\nWhen using +E, no other options are allowed with +VER.\r\n\r\n");
   EXPECT_TRUE(contains(r.out, kTitle));
   EXPECT_FALSE(contains(r.out, "When using"));
+
+  // With standard output failing at its first byte, the message is on the
+  // console before the run-time error that the first help line causes.
+  SimMachine m;
+  buildMachine(m, defaultMachine());
+  m.writeLimit = 0;
+  r = runProgram(m, std::vector<std::string>{"NP", "+E", "+SYS", "+VER"});
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.conLog.rfind("\r\nWhen using +E, no other options are allowed with +VER.\r\n\r\n"
+                           "\r\nRuntime error 101",
+                           0),
+            0u);
 }
 
 TEST(Driver, VariableModeWithNothingToReportWritesNothing) {
-  SimRun r = runOn(defaultMachine(), {"-RC"});
+  SimMachine m;
+  buildMachine(m, defaultMachine());
+  const std::vector<std::string> before = masterEnvironment(m);
+  SimRun r = runProgram(m, std::vector<std::string>{"-RC"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.env, runOn(defaultMachine(), {"-V"}).env);
+  EXPECT_EQ(r.conLog, "");
+  EXPECT_EQ(r.env, before);
+}
+
+TEST(Driver, LongVariableNameIsCutTo20) {
+  SimRun r = runOn(defaultMachine(), {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> added(r.env.end() - 3, r.env.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRST=VGACOLOR", "ROW=25", "COL=80"}));
 }
 
 TEST(Driver, DebugAloneReportsTheEnvironmentWithoutErrorlevel) {
@@ -91,10 +126,25 @@ TEST(Driver, FailingStandardOutputIsARunTimeErrorNotASuccess) {
 }
 
 TEST(Driver, AnyCommandTailEnds) {
-  // Every byte value, control characters and codes above 127 included.
+  // Tails of the full 127 bytes: every byte value, control characters and
+  // codes above 127 included, and options glued together by such bytes.
+  std::vector<std::string> tails;
   for (int start = 0; start < 256; start += 127) {
     std::string tail;
     for (int i = 0; i < 127; ++i) tail += static_cast<char>((start + i * 7) & 0xFF);
+    tails.push_back(tail);
+  }
+  const char* glue[] = {"\x01", "\x1F", "\xFF", "\x80", "\t", "=", "/"};
+  const char* tokens[] = {"EDEBUG/", "+E", "DEBUG", "+SYS", "+ENV", "+DRVA", "+P", "NP", "\xE0"};
+  for (unsigned g = 0; g < std::size(glue); ++g) {
+    std::string tail;
+    for (unsigned i = 0; tail.size() < 127; ++i)
+      tail += tokens[(i + g) % std::size(tokens)] + std::string(glue[(i + g) % std::size(glue)]);
+    tails.push_back(tail.substr(0, 127));
+  }
+  tails.push_back(std::string(127, ' '));
+  tails.push_back(" EDEBUG/" + std::string(119, '9'));
+  for (const std::string& tail : tails) {
     SimMachine m;
     buildMachine(m, defaultMachine());
     m.keys = parseKeys("{ESC}{ESC}");

@@ -1,24 +1,28 @@
 // The option parser: flags, leftover word and conflict messages for
 // argument lists, and the splitting of the command tail into words.
+#include "driver/check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "driver/args.h"
-#include "driver/check.h"
 #include "platform/sim/machine.h"
 
 namespace {
 
 std::string setFlags(const Options& o) {
   const std::pair<const char*, bool> flags[] = {
-      {"DEBUG", o.DEBUG},       {"EDEBUG", o.ERRLEVELDEBUG},  {"VID", o.DO_VID},
-      {"SYS", o.DO_SYS},        {"CPU", o.DO_CPU},            {"RC", o.DO_RC},
-      {"E", o.DO_ERRLEVEL},     {"S", o.DO_SHORT},            {"P", o.DO_PROMPT},
-      {"VER", o.DO_VER},        {"SV", o.DO_SHORT_VER},       {"KBD", o.DO_KBD},
-      {"ENV", o.DO_ENVSPACE},   {"TENV", o.DO_TOTAL_ENVSPACE}, {"A", o.DO_DRIVEA},
-      {"B", o.DO_DRIVEB},       {"C", o.DO_DRIVEC},           {"D", o.DO_DRIVED}};
+      {"DEBUG", o.DEBUG},     {"EDEBUG", o.ERRLEVELDEBUG},
+      {"VID", o.DO_VID},      {"SYS", o.DO_SYS},
+      {"CPU", o.DO_CPU},      {"RC", o.DO_RC},
+      {"E", o.DO_ERRLEVEL},   {"S", o.DO_SHORT},
+      {"P", o.DO_PROMPT},     {"VER", o.DO_VER},
+      {"SV", o.DO_SHORT_VER}, {"KBD", o.DO_KBD},
+      {"ENV", o.DO_ENVSPACE}, {"TENV", o.DO_TOTAL_ENVSPACE},
+      {"A", o.DO_DRIVEA},     {"B", o.DO_DRIVEB},
+      {"C", o.DO_DRIVEC},     {"D", o.DO_DRIVED}};
   std::string s;
   for (auto& [name, on] : flags)
     if (on) s += (s.empty() ? "" : " ") + std::string(name);
@@ -47,6 +51,7 @@ const ParseCase kParseCases[] = {
     {{"X", "+V", "-V"}, "VID RC", "X", ""},
     {{"X", "+SYS", "-SYS"}, "VID RC", "X", ""},
     {{"X", "-RC", "+RC"}, "VID", "X", ""},
+    {{"X", "-E", "+E"}, "VID RC", "X", ""},
     {{"X", "+S", "-S"}, "VID RC", "X", ""},
     {{"+RC"}, "RC", "", ""},
     {{"X", "-V", "+RC"}, "RC", "X", ""},
@@ -62,18 +67,23 @@ const ParseCase kParseCases[] = {
     {{"+E", "NAME", "+SYS"}, "SYS E", "NAME", kSysMsg},
     {{"+E", "+CPU", "NAME"}, "CPU E", "NAME", kSysMsg},
     {{"+E", "+SYS", "+CPU"}, "SYS CPU E", "", ""},
-    {{"+E", "+VER", "+KBD"}, "E KBD", "",
-     "When using +E, no other options are allowed with +KBD."},
-    {{"+E", "+VER", "+SYS"}, "E VER", "",
-     "When using +E, no other options are allowed with +VER."},
-    {{"+E", "+DRVB", "+DRVA"}, "E A", "",
-     "When using +E, no other options are allowed with +D."},
-    {{"+E", "+DRVD", "+SYS"}, "E D", "",
-     "When using +E, no other options are allowed with +D."},
+    // "-RC" wins over "+RC"; FORCED_RC does not bring DO_RC back.
+    {{"+E", "+SYS", "+RC", "-RC"}, "SYS E", "", ""},
+    {{"+E", "+VER", "+KBD"}, "E KBD", "", "When using +E, no other options are allowed with +KBD."},
+    {{"+E", "+VER", "+SYS"}, "E VER", "", "When using +E, no other options are allowed with +VER."},
+    {{"+E", "+DRVB", "+DRVA"}, "E A", "", "When using +E, no other options are allowed with +D."},
+    {{"+E", "+DRVD", "+SYS"}, "E D", "", "When using +E, no other options are allowed with +D."},
+    {{"+E", "+DRVC", "+DRVD"}, "E C", "", "When using +E, no other options are allowed with +D."},
+    // Without +E the options do not exclude each other.
+    {{"+DRVA", "+VER", "+KBD"}, "VER KBD A", "", ""},
     {{"+E", "+TENV"}, "E TENV", "", ""},
-    {{"+E", "+TENV", "+ENV"}, "E TENV", "",
+    {{"+E", "+TENV", "+ENV"},
+     "E TENV",
+     "",
      "When using +E, no other options are allowed with +TENV."},
-    {{"+E", "+ENV", "EDEBUG/5"}, "DEBUG EDEBUG E ENV", "/5",
+    {{"+E", "+ENV", "EDEBUG/5"},
+     "DEBUG EDEBUG E ENV",
+     "/5",
      "When using +E, no other options are allowed with +ENV."},
     {{"EDEBUG/5"}, "DEBUG EDEBUG VID RC E", "/5", ""},
     {{"EDEBUG/5", "-E"}, "DEBUG EDEBUG VID RC", "/5", ""},
@@ -84,6 +94,9 @@ const ParseCase kParseCases[] = {
     {{kLong74, "+SYS"}, "VID RC", kLong74 + "+SYS", ""},
     {{kLong74, "+SV"}, "VID RC SV", kLong74, ""},
     {{kLong74, "+SYS", "+CPU"}, "VID RC", kLong74 + "+SYS", ""},
+    // A token cut at the 80th character; what is left of it ("+S") is no
+    // token either, having no blank after it.
+    {{kLong74 + "BC", "+SYS"}, "VID RC", kLong74 + "BC+S", ""},
 };
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};

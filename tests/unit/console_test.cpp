@@ -36,11 +36,11 @@ TEST(Color, ForegroundThenBackground) {
     uint8_t after;
   };
   const Case cases[] = {
-      {0x9E, 15, 0, 0x0F},  // blink cleared, background replaced
-      {0x0F, 7, 0, 0x07},
-      {0x07, 16, 0, 0x80},  // above 15: low four bits with blink
-      {0x07, 7, 9, 0x17},   // background uses its low three bits
-      {0x47, 0x1F, 0x102, 0xAF},
+      {0x9E, 15, 0, 0x0F},        // blink cleared, background replaced
+      {0x0F, 7, 0, 0x07},         // light grey on black
+      {0x07, 16, 0, 0x80},        // above 15: low four bits with blink
+      {0x07, 7, 9, 0x17},         // background uses its low three bits
+      {0x47, 0x1F, 0x102, 0xAF},  // only the low bytes count
   };
   for (const Case& c : cases) {
     SimMachine m;

@@ -129,6 +129,33 @@ TEST(DiskSize, ProductOrMinusOne) {
   EXPECT_EQ(DISKSIZE(pc, 27), -1);
 }
 
+// A drive that function 36h measures but function 1Ch refuses (AL = FFh)
+// leaves no media byte to read: whatever DS:BX points at is not taken for
+// it, so the drive is no fixed disk.
+TEST(Drives, RefusedMediaQueryIsNoFixedDisk) {
+  SimMachine m;
+  m.setByte(0x0050, 0x0010, 0xF8);
+  m.onInt(0x21, 0x36, [](Regs& r) {
+    r.ax = 8;  // 8 x 512 x 5000: about 20 MB
+    r.cx = 512;
+    r.dx = 5000;
+  });
+  m.onInt(0x21, 0x1C, [](Regs& r) {
+    r.al = 0xFF;
+    r.ds = 0x0050;
+    r.bx = 0x0010;
+  });
+  SimPlatform pc(m);
+  Options o;
+  o.DO_DRIVEC = true;
+  Report rep;
+  uint16_t ERRLEVEL = 77;
+  GET_DRIVES(pc, o, rep, ERRLEVEL);
+  EXPECT_EQ(str(rep.DRVDESC[2]), "");
+  EXPECT_EQ(ERRLEVEL, 0);
+  EXPECT_EQ(calls(m, 0x1C), 1);
+}
+
 struct MultiCase {
   const char* name;
   bool a, b, c, d;

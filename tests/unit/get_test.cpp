@@ -270,6 +270,42 @@ TEST(GetAskNotAsked, OnlyForCgaWithPrompt) {
   }
 }
 
+// Only the display combination code table asks, with or without the
+// display combination function; a 3270 PC with display type 02h and a
+// Convertible with an alternate display are named by their own tables.
+TEST(GetAskBranches, OnlyTheDisplayCodeTableAsks) {
+  struct {
+    bool ps2, is3270;
+    uint16_t pcc;
+    bool asks;
+    const char* type;
+    uint16_t code;
+  } const cases[] = {
+      {true, false, 0, true, "CGABW", 26},
+      {false, false, 0, true, "CGABW", 26},
+      {false, true, 0, false, "5151-5272", 14},
+      {false, false, 0x5140, false, "LCD", 19},
+  };
+  for (const auto& c : cases) {
+    Report1 r;
+    r.q.HAVEPS2 = c.ps2;
+    r.q.HAVE3270 = c.is3270;
+    r.q.ACTIVEDISPDEV = CGACOLOR;
+    r.q.ACTIVEDISPDEV3270 = 0x02;
+    r.q.ALTDISPDEVPCC = c.pcc;
+    r.o.DO_PROMPT = true;
+    r.o.DO_RC = false;
+    r.rt.output.assignHandle(1);
+    r.rt.output.rewrite();
+    r.m.keys = parseKeys("s");
+    r.get();
+    EXPECT_EQ(r.m.stdoutText.empty(), !c.asks) << c.type;
+    EXPECT_EQ(r.m.keyReads, c.asks ? 1 : 0) << c.type;
+    EXPECT_EQ(str(r.rep.VIDEOTYPE), c.type);
+    EXPECT_EQ(r.ERRLEVEL, c.code) << c.type;
+  }
+}
+
 TEST(GetAskBreak, CtrlBreakEndsTheRunWith255) {
   Report1 r(kCga40);
   r.o.DO_PROMPT = true;

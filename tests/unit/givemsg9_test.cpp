@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,15 @@ struct HelpRun {
   std::string conLog;
   std::vector<KeyRead> reads;
   int keyChecks = 0;
+  int curRow = 0, curCol = 0;  // the console cursor at the end
 };
 
 // GIVE_MESSAGE on a machine with standard output redirected, as the driver
-// leaves it, and the console in attribute 4Eh.
+// leaves it, and the console in attribute 4Eh; `prepare` may set up the
+// screen first.
 HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
-                std::deque<std::vector<int>> typed = {}) {
+                std::deque<std::vector<int>> typed = {},
+                const std::function<void(SimMachine&)>& prepare = {}) {
   SimMachine m;
   m.onInt(0x10, 0x0F, [](Regs& r) {
     r.al = 3;
@@ -151,6 +155,7 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
   con.assignConsole();
   con.rewrite();
   m.attr = 0x4E;
+  if (prepare) prepare(m);
 
   HelpRun run;
   try {
@@ -166,6 +171,8 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
   run.conLog = m.conLog;
   run.reads = pc.reads;
   run.keyChecks = pc.keyChecks;
+  run.curRow = m.curRow;
+  run.curCol = m.curCol;
   return run;
 }
 
@@ -204,6 +211,25 @@ TEST(Pager, StatusBarInBrightWhiteThenLightGrey) {
   EXPECT_EQ(k.rowAttr.substr(0, kBar.size()), std::string(kBar.size(), '\x0F'));
   EXPECT_EQ(k.attr, 0x07);
   EXPECT_EQ(r.conLog.substr(0, kBar.size()), kBar);
+}
+
+TEST(Pager, PauseDeletesTheStatusBarRow) {
+  // The bar is written at the cursor (row 10, column 5, counted from 0);
+  // when it goes, the rows below move up and the cursor is in column 0.
+  auto prepare = [](SimMachine& m) {
+    for (int r = 11; r <= 12; ++r) {
+      const std::string t = "below " + std::to_string(r);
+      for (size_t c = 0; c < t.size(); ++c) m.screen[r][c].ch = t[c];
+    }
+    m.curRow = 10;
+    m.curCol = 5;
+  };
+  HelpRun r = runHelp(false, {}, {{kEsc}}, prepare);
+  EXPECT_EQ(r.end, HelpRun::End::Exited);
+  EXPECT_EQ(r.reads.at(0).row.substr(5, kBar.size()), kBar);
+  EXPECT_EQ(r.screen, std::string(10, '\n') + "below 11\nbelow 12");
+  EXPECT_EQ(r.curRow, 10);
+  EXPECT_EQ(r.curCol, 0);
 }
 
 TEST(Pager, ArrowStepsOneLine) {
@@ -390,6 +416,39 @@ TEST(HelpText, OptionLabelsAligned) {
   }
   for (const char* d : {"+DRVA,", "+DRVB,", "+DRVC,"}) EXPECT_EQ(lines[i++], d);
   paragraph("+DRVD :  ", 9);
+}
+
+TEST(HelpText, EveryNoteIsAParagraphOfItsOwn) {
+  const auto lines = helpLines();
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].rfind("NOTE:", 0) == 0 || lines[i].rfind("* NOTE:", 0) == 0) {
+      EXPECT_EQ(lines[i - 1], "") << "no blank line before: " << lines[i];
+    }
+  }
+}
+
+// The row and column add and the DOS-version errorlevel, as the detection
+// computes them: 0 for 80 columns or for 25 rows other than 25 x 40; 60 only
+// with neither 25 rows nor 80 columns; major x 10 + minor div 10.
+TEST(HelpText, ErrorlevelRulesAsTheProgramAppliesThem) {
+  const auto lines = helpLines();
+  size_t i = findLine(lines, "    Row&Col Variables      | ERRORLEVEL", 0);
+  const std::vector<std::string> rowCol = {
+      "        \"25\" & \"80\"        |  add 0    - 80 columns, or 25 rows of other than",
+      "                                         40 columns",
+      "        \"25\" & \"40\"        |  add 30   - 25 rows of 40 columns",
+      "   Any other combination   |  add 60   - Neither 25 rows nor 80 columns",
+  };
+  ASSERT_LT(i + 2 + rowCol.size(), lines.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + i + 2, lines.begin() + i + 2 + rowCol.size()),
+            rowCol);
+
+  std::string dosNote;
+  for (i = findLine(lines, "           \"4.x\"            |    4x     - DOS version 4", 0) + 2;
+       i < lines.size() && !lines[i].empty(); ++i)
+    dosNote += lines[i] + " ";
+  for (const char* claim : {"minor version divided by 10", "3.30 gives 33", "4.0 gives 40"})
+    EXPECT_NE(dosNote.find(claim), std::string::npos) << claim << " in: " << dosNote;
 }
 
 // A table row: the fields before the last bar, trimmed, then the

@@ -225,6 +225,28 @@ const QinitCase kCases[] = {
       .egaQuery = true,
       .probe = false,
       .hercTest = false}},
+    // The alternate is CGACOLOR for an odd active code, MDAMONO for an even
+    // one: beside an EGA on a monochrome display (5) it is the colour card.
+    {"EgaMonoWithCgaBeside",
+     {{"adapter", "ega"}, {"display", "mono"}, {"other_crtc", {{"keeps", true}}}},
+     0xFC,
+     {.active = EGAMONO,
+      .alt = CGACOLOR,
+      .maxPage = 7,
+      .snow = false,
+      .egaQuery = true,
+      .probe = true,
+      .hercTest = false}},
+    // Bit 7 of the mode that INT 10h 0Fh returns is not part of the mode.
+    {"ModeBitSevenIgnored",
+     {{"mode", "87h"}},
+     0xFE,
+     {.active = MDAMONO,
+      .maxPage = 0,
+      .snow = false,
+      .egaQuery = true,
+      .probe = true,
+      .hercTest = true}},
     {"ConvertibleLcdActive",
      {{"mode", 7},
       {"convertible", {{"active", "5140h"}, {"alternate", "5153h"}}},
@@ -503,6 +525,25 @@ const ScreenCase kScreens[] = {
      0x070C,
      0x000D,
      0x00},
+    // The end line taken as a signed byte: 8Ch is below 12, 0Dh is not.
+    {"MdaCursorEndAbove7FhBecomesUnderline",
+     {{"mode", 7}, {"cursor", "0B8Ch"}},
+     25,
+     80,
+     0x0B0C,
+     0x0B0C,
+     0x070C,
+     0x000D,
+     0x00},
+    {"MdaCursorEndingAtLineThirteenStays",
+     {{"mode", 7}, {"cursor", "0C0Dh"}},
+     25,
+     80,
+     0x0C0D,
+     0x0B0C,
+     0x070C,
+     0x000D,
+     0x00},
     {"Cga40", {{"mode", 1}, {"cursor", "0607h"}}, 25, 40, 0x0607, 0x0607, 0x0407, 0x0007, 0x00},
     {"Ega25ClearsBitZero",
      {{"adapter", "ega"}, {"ega_info", "61h"}},
@@ -590,6 +631,13 @@ TEST(QinitState, KeepsValuesOnlySomePathsWrite) {
   EXPECT_FALSE(q.HAVE3270);
   EXPECT_EQ(q.ALTDISPDEVPCC, 0);
   EXPECT_EQ(q.EGASWITCHES, 6);
+
+  // The switches are taken before CHECKEGA finds the EGA inactive and stops.
+  Rig inactive({{"mode", 3}, {"ega", {{"mono", true}, {"switches", 5}}}, {"ega_info", "6Ah"}},
+               0xFE);
+  Qwik i = inactive.detect();
+  EXPECT_EQ(i.ALTDISPDEV, EGAMONO);
+  EXPECT_EQ(i.EGASWITCHES, 5);
 
   Rig conv({{"mode", 3}, {"convertible", {{"alternate", "5151h"}}}}, 0xF9);
   Qwik p = conv.detect();

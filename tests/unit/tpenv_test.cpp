@@ -99,8 +99,8 @@ TEST(TpenvBlock, NextAndFree) {
 
 TEST(TpenvBlock, SearchAndRead) {
   const std::string longValue(300, 'v');
-  Bytes b = block(
-      600, {"path=lower", "PATH=C:\\DOS", "ROW=25", "E=", "ROW=second", "L=" + longValue, "X=a=b"});
+  Bytes b = block(600, {"path=lower", "PATH=C:\\DOS", "ROW=25", "E=", "ROW=second",
+                        "L=" + longValue, "X=a=b", "NOEQ", "NOEQ=found", "SH", "SHORTNAME=long"});
   struct {
     const char* name;
     const char* value;
@@ -116,6 +116,10 @@ TEST(TpenvBlock, SearchAndRead) {
       {"", ""},
       {"X", "a=b"},  // the name ends at the first "="
       {"=", ""},
+      // A string without "=", or shorter than the name: the mismatch falls
+      // on its zero byte, and the search goes on with the very next string.
+      {"NOEQ", "found"},
+      {"SHORTNAME", "long"},
   };
   for (const auto& c : cases) EXPECT_EQ(get(b, c.name), c.value) << c.name;
   EXPECT_EQ(get(b, "L"), std::string(255, 'v'));  // a long value reads as its first 255
@@ -204,6 +208,14 @@ TEST(TpenvBlock, SetReplaceDelete) {
        true,
        {"B=2", "A=3", "A=4"}},
       {"into an empty block", block(9, {}), "AB", "1234", true, {"AB=1234"}},
+      // The strings behind a replaced one span several chunks of the move
+      // and overlap their new place.
+      {"replace the first, long strings behind it",
+       block(300, {"A=1", "P=" + std::string(150, 'p'), "Q=" + std::string(80, 'q')}),
+       "A",
+       "22",
+       true,
+       {"P=" + std::string(150, 'p'), "Q=" + std::string(80, 'q'), "A=22"}},
       {"delete in a full block", block(11, {"A=1", "BB=22"}), "A", "", true, {"BB=22"}},
       {"replace in a full block, not longer",
        block(11, {"A=1", "BB=22"}),
@@ -264,6 +276,31 @@ TEST(TpenvBlock, UnterminatedBlockReadsWhatLiesInside) {
   EXPECT_EQ(get(b, "PATH"), "C:");    // cut at the block's end
   EXPECT_EQ(get(b, "PATH=C:X"), "");  // a name running past the end is no match
   EXPECT_EQ(freeOf(b), 0);
+}
+
+// Copies between overlapping ranges in both directions, longer than the
+// block's chunk and shifted by less than it.
+TEST(TpenvBlock, MoveIsSafeForOverlappingRanges) {
+  struct {
+    uint16_t dst, src, n;
+  } const cases[] = {{0, 3, 200}, {3, 0, 200}, {10, 150, 150}, {150, 10, 150}, {0, 0, 50}};
+  for (const auto& c : cases) {
+    Bytes b(300), want(300);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);
+    want = b;
+    for (uint16_t i = 0; i < c.n; ++i) want[c.dst + i] = b[c.src + i];
+    BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+    e.move(c.dst, c.src, c.n);
+    EXPECT_EQ(b, want) << c.dst << " <- " << c.src << " x " << c.n;
+  }
+  // A range that does not lie inside the block copies nothing.
+  Bytes b(100, 1);
+  b[99] = 2;
+  const Bytes before = b;
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  e.move(0, 50, 51);
+  e.move(50, 0, 51);
+  EXPECT_EQ(b, before);
 }
 
 // ---- the listing and the operations on a record ----
