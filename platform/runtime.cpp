@@ -94,7 +94,12 @@ void TextChannel::write(const char* p, unsigned n) {
   if (mode_ == Mode::Closed) runtimeError(pc_, kErrNotOpen);
   if (mode_ == Mode::Input) runtimeError(pc_, kErrNotForOutput);
   put(p, n);
-  if (!flushBuffer()) runtimeError(pc_, kErrDiskWrite);
+  // The console shows text at once; a DOS handle gets whole lines.
+  if (console_ || (n > 0 && p[n - 1] == '\n')) flush();
+}
+
+void TextChannel::flush() {
+  if (mode_ == Mode::Output && !flushBuffer()) runtimeError(pc_, kErrDiskWrite);
 }
 
 void TextChannel::write(const char* text) {
@@ -135,6 +140,7 @@ void Runtime::start() {
 }
 
 int Runtime::readKey() {
+  output.flush();  // a prompt without a line end is shown before the wait
   int k = pc.readKey();
   if (k == kKeyBreak) {
     pc.flushKeys();

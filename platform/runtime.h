@@ -20,8 +20,9 @@ enum RunError : uint8_t {
 
 // A text channel bound either to the console device (the screen, which
 // redirection does not reach) or to a DOS handle (which follows redirection).
-// Writes are buffered and flushed at the end of every write call; every
-// open, write and close is checked.
+// Console text is shown at the end of every write call; text for a DOS handle
+// is buffered and written out at every line end, when the buffer is full, on
+// flush() and on close. Every open, write and close is checked.
 class TextChannel {
  public:
   explicit TextChannel(Platform& pc) : pc_(pc) {}
@@ -50,6 +51,8 @@ class TextChannel {
     writeln();
   }
 
+  // Writes out the buffer of an output channel; a failure is a run-time error.
+  void flush();
   // Writes out the buffer, ignoring errors (the run time's exit steps).
   void flushQuietly();
 
@@ -75,7 +78,8 @@ class Runtime {
   // to the keyboard and the screen and opened.
   void start();
 
-  // One key from the keyboard (0 then scan code for an extended key).
+  // One key from the keyboard (0 then scan code for an extended key), after
+  // OUTPUT is written out.
   // Ctrl-Break empties the keyboard buffer, writes ^C and a line end on the
   // screen and ends the program with exit code 255.
   int readKey();

@@ -12,7 +12,8 @@ void kx_break_handler();
 void kx_ctrlc_handler();
 void kx_criterr_handler();
 extern volatile uint8_t kx_break_flag;  // set by the INT 1Bh handler
-extern uint8_t kx_criterr_answer;       // AL the INT 24h handler returns
+extern uint8_t kx_criterr_answer;       // 3 from DOS 3.10 on, else 0
+extern uint16_t kx_saved_break[2];      // INT 1Bh vector (offset, segment)
 }
 
 // The register record as kx_intr reads and writes it.
@@ -61,6 +62,8 @@ void DosPlatform::start() {
     s.seg = peekw(0, static_cast<uint16_t>(s.number * 4 + 2));
     setVector(s.number, codeSegment(), offsetOf(handlers[i]));
   }
+  kx_saved_break[0] = saved_[0].ofs;
+  kx_saved_break[1] = saved_[0].seg;
   installed_ = true;
 }
 

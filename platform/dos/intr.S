@@ -71,11 +71,35 @@ kx_break_handler:
 kx_ctrlc_handler:
         iret
 
-// DOS critical error (INT 24h): answer "fail" (3) on DOS 3.1 and later,
-// "ignore" (0) on older versions, which know no "fail".
+// DOS critical error (INT 24h). On DOS 3.10 and later answer "fail" (3)
+// where the call may fail (AH bit 3); where it may not, DOS can only end
+// the program ("abort", 2), and since DOS restores only vectors 22h to 24h
+// on the way out, INT 1Bh is put back here first. DOS before 3.10 knows no
+// "fail": answer "ignore" (0).
         .globl  kx_criterr_handler
 kx_criterr_handler:
-        movb    %cs:kx_criterr_answer, %al
+        cmpb    $0, %cs:kx_criterr_answer
+        je      .Lignore
+        testb   $0x08, %ah
+        jz      .Labort
+        movb    $3, %al
+        iret
+.Lignore:
+        movb    $0, %al
+        iret
+.Labort:
+        pushw   %ds
+        pushw   %bx
+        xorw    %bx, %bx
+        movw    %bx, %ds
+        cli
+        movw    %cs:kx_saved_break, %bx
+        movw    %bx, 0x6C
+        movw    %cs:kx_saved_break + 2, %bx
+        movw    %bx, 0x6E
+        popw    %bx
+        popw    %ds
+        movb    $2, %al
         iret
 
         .data
@@ -85,3 +109,7 @@ kx_break_flag:
         .globl  kx_criterr_answer
 kx_criterr_answer:
         .byte   3
+        .globl  kx_saved_break
+        .balign 2
+kx_saved_break:                         # the INT 1Bh vector found at start
+        .word   0, 0

@@ -92,6 +92,23 @@ TEST_F(ChannelTest, OrdinaryOutputFollowsRedirectionConsoleTextStaysOnScreen) {
   EXPECT_EQ(m.conLog, "before on the screen");
 }
 
+TEST_F(ChannelTest, DosHandleGetsWholeLinesAndPromptsBeforeAKeyRead) {
+  rt.start();
+  REDIRECTION(rt, misc, true);
+  rt.output.write("PART ");
+  rt.output.writeUnsigned(1);
+  EXPECT_EQ(m.stdoutText, "");
+  rt.output.writeln();
+  EXPECT_EQ(m.stdoutText, "PART 1\r\n");
+  rt.output.write("WHICH? >");
+  m.keys = {'s'};
+  rt.readKey();
+  EXPECT_EQ(m.stdoutText, "PART 1\r\nWHICH? >");
+  rt.output.write("\f");
+  REDIRECTION(rt, misc, false);
+  EXPECT_EQ(m.stdoutText, "PART 1\r\nWHICH? >\f");
+}
+
 TEST_F(ChannelTest, FailedWriteEndsWithRunTimeError101) {
   rt.start();
   REDIRECTION(rt, misc, true);

@@ -160,6 +160,7 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
   HelpRun run;
   try {
     GIVE_MESSAGE(rt, con, nopause);
+    rt.output.close();  // as the driver does next: writes out what is buffered
   } catch (const SimExit& e) {
     run.end = HelpRun::End::Exited;
     run.exitCode = e.code;

@@ -1,0 +1,113 @@
+// The option parser on any command tail of up to 127 bytes: it always ends,
+// the leftover word is at most 80 characters without blanks, and the flags
+// obey the parser's rules: no prompt without video, and in errorlevel mode
+// one group of findings at the most, with a message whenever one was dropped.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/args.h"
+#include "driver/check.h"
+
+namespace {
+
+// Just enough machine for a console channel: its text is collected.
+class ConsoleOnly final : public Platform {
+ public:
+  std::string text;
+  uint8_t peekb(uint16_t, uint16_t) override { return 0; }
+  uint16_t peekw(uint16_t, uint16_t) override { return 0; }
+  void pokeb(uint16_t, uint16_t, uint8_t) override {}
+  void readBlock(uint16_t, uint16_t, void*, uint16_t) override {}
+  void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override {}
+  uint8_t inp(uint16_t) override { return 0xFF; }
+  void outp(uint16_t, uint8_t) override {}
+  void intr(uint8_t, Regs&) override {}
+  uint16_t flagsProbe(uint16_t v) override { return v; }
+  uint16_t shiftProbe(uint16_t v, uint8_t c) override {
+    return static_cast<uint16_t>(v << (c & 31));
+  }
+  uint16_t pspSegment() override { return 0; }
+  uint16_t dosWrite(uint8_t, const char*, uint16_t n, uint16_t& w) override {
+    w = n;
+    return 0;
+  }
+  uint16_t dosCheckHandle(uint8_t) override { return 0; }
+  void conWrite(const char* p, uint16_t n) override { text.append(p, n); }
+  uint8_t conAttr() override { return 7; }
+  void setConAttr(uint8_t) override {}
+  uint8_t conRow() override { return 0; }
+  void conGoto(uint8_t, uint8_t) override {}
+  void conDeleteRow() override {}
+  bool keyPressed() override { return false; }
+  int readKey() override { return 27; }
+  void flushKeys() override {}
+  [[noreturn]] void terminate(uint8_t) override { std::abort(); }
+};
+
+// Words the parser knows, and some it does not, so that the fuzzer reaches
+// the option rules and not only stray bytes.
+const char* const kWords[] = {"EDEBUG", "DEBUG", "-V",       "+V",    "+E",    "-E",    "+S",
+                              "-S",     "+SYS",  "-SYS",     "+P",    "-P",    "+CPU",  "-CPU",
+                              "+RC",    "-RC",   "+VER",     "-VER",  "+SV",   "-SV",   "+KBD",
+                              "-KBD",   "+TENV", "-TENV",    "+ENV",  "-ENV",  "+DRVA", "-DRVA",
+                              "+DRVB",  "-DRVB", "+DRVC",    "-DRVC", "+DRVD", "-DRVD", "edebug/5",
+                              "np",     "VIDEO", "+sys+cpu", "/",     "$1F",   "X"};
+
+// Raw bytes when the first byte is odd; otherwise every byte picks a word
+// (high bit: glued to the previous one without a blank).
+std::string tailFrom(const uint8_t* data, size_t size) {
+  if (size > 0 && (data[0] & 1)) return std::string(reinterpret_cast<const char*>(data), size);
+  std::string t;
+  for (size_t i = 1; i < size && t.size() < 127; ++i) {
+    if (!(data[i] & 0x80)) t += ' ';
+    t += kWords[(data[i] & 0x7F) % (sizeof kWords / sizeof kWords[0])];
+  }
+  return t.substr(0, 127);
+}
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string tail = tailFrom(data, size < 127 ? size : 127);
+  Args args = Args::fromTail(tail.data(), static_cast<unsigned>(tail.size()));
+  ConsoleOnly pc;
+  TextChannel con(pc);
+  con.assignConsole();
+  con.rewrite();
+  Options o;
+  ST80 left;
+  CHECK(args, o, left, con);
+
+  require(left.len <= 80);
+  for (unsigned i = 0; i < left.len; ++i) require(left.s[i] != ' ');
+  require(o.DO_VID || !o.DO_PROMPT);
+  if (o.ERRLEVELDEBUG) require(o.DEBUG);
+  if (!o.DO_ERRLEVEL) return 0;
+
+  const bool groups[] = {o.DO_DRIVEA,
+                         o.DO_DRIVEB,
+                         o.DO_DRIVEC,
+                         o.DO_DRIVED,
+                         o.DO_TOTAL_ENVSPACE,
+                         o.DO_ENVSPACE,
+                         o.DO_KBD,
+                         o.DO_VER,
+                         o.DO_SYS || o.DO_CPU,
+                         o.DO_VID || o.DO_RC || o.DO_PROMPT};
+  int on = 0;
+  for (bool g : groups) on += g;
+  require(on <= 1);
+  // A message is one line between line ends, followed by an empty line.
+  if (!pc.text.empty()) {
+    require(pc.text.rfind("\r\nWhen using +E, ", 0) == 0);
+    require(pc.text.size() > 4 && pc.text.compare(pc.text.size() - 4, 4, "\r\n\r\n") == 0);
+  }
+  return 0;
+}
