@@ -225,9 +225,8 @@ void GETSUBMODELID(Platform& pc, Qwik& q) {
   Regs r;
   r.ah = 0xC0;
   r.flags = kCarryFlag;  // a BIOS without the function leaves it set
-  // Interrupts are to be on again right after the call. The core has no
-  // STI of its own: it relies on intr returning with the program's
-  // interrupt flag (set), as an IRET from the BIOS restores it.
+  // Interrupts are to be on again right after the call: the platform's
+  // interrupt call enables them after every service.
   pc.intr(0x15, r);
   if (r.flags & kCarryFlag) return;
   q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 2));

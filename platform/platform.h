@@ -62,6 +62,7 @@ class Platform {
   // register, DS and ES and the flags included, comes back in `r`. The
   // program's own DS and ES are restored before the call returns.
   // Bit 0 of r.flags is the carry flag, passed in and handed back.
+  // Interrupts are enabled when the call returns, whatever the service did.
   virtual void intr(uint8_t vector, Regs& r) = 0;
 
   // Processor probes. flagsProbe loads the flags register with `value`
