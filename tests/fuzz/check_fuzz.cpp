@@ -10,42 +10,9 @@
 
 #include "driver/args.h"
 #include "driver/check.h"
+#include "tests/fuzz/text_platform.h"
 
 namespace {
-
-// Just enough machine for a console channel: its text is collected.
-class ConsoleOnly final : public Platform {
- public:
-  std::string text;
-  uint8_t peekb(uint16_t, uint16_t) override { return 0; }
-  uint16_t peekw(uint16_t, uint16_t) override { return 0; }
-  void pokeb(uint16_t, uint16_t, uint8_t) override {}
-  void readBlock(uint16_t, uint16_t, void*, uint16_t) override {}
-  void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override {}
-  uint8_t inp(uint16_t) override { return 0xFF; }
-  void outp(uint16_t, uint8_t) override {}
-  void intr(uint8_t, Regs&) override {}
-  uint16_t flagsProbe(uint16_t v) override { return v; }
-  uint16_t shiftProbe(uint16_t v, uint8_t c) override {
-    return static_cast<uint16_t>(v << (c & 31));
-  }
-  uint16_t pspSegment() override { return 0; }
-  uint16_t dosWrite(uint8_t, const char*, uint16_t n, uint16_t& w) override {
-    w = n;
-    return 0;
-  }
-  uint16_t dosCheckHandle(uint8_t) override { return 0; }
-  void conWrite(const char* p, uint16_t n) override { text.append(p, n); }
-  uint8_t conAttr() override { return 7; }
-  void setConAttr(uint8_t) override {}
-  uint8_t conRow() override { return 0; }
-  void conGoto(uint8_t, uint8_t) override {}
-  void conDeleteRow() override {}
-  bool keyPressed() override { return false; }
-  int readKey() override { return 27; }
-  void flushKeys() override {}
-  [[noreturn]] void terminate(uint8_t) override { std::abort(); }
-};
 
 // Words the parser knows, and some it does not, so that the fuzzer reaches
 // the option rules and not only stray bytes.
@@ -77,7 +44,7 @@ void require(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string tail = tailFrom(data, size < 127 ? size : 127);
   Args args = Args::fromTail(tail.data(), static_cast<unsigned>(tail.size()));
-  ConsoleOnly pc;
+  TextPlatform pc;
   TextChannel con(pc);
   con.assignConsole();
   con.rewrite();
@@ -105,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool g : groups) on += g;
   require(on <= 1);
   // A message is one line between line ends, followed by an empty line.
-  if (!pc.text.empty()) {
-    require(pc.text.rfind("\r\nWhen using +E, ", 0) == 0);
-    require(pc.text.size() > 4 && pc.text.compare(pc.text.size() - 4, 4, "\r\n\r\n") == 0);
+  if (!pc.console.empty()) {
+    require(pc.console.rfind("\r\nWhen using +E, ", 0) == 0);
+    require(pc.console.size() > 4 && pc.console.compare(pc.console.size() - 4, 4, "\r\n\r\n") == 0);
   }
   return 0;
 }

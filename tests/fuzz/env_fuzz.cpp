@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "environment/tpenv.h"
+#include "tests/fuzz/text_platform.h"
 
 namespace {
 
@@ -21,37 +22,13 @@ namespace {
     }                                                                               \
   } while (0)
 
-// Standard output for the listing, captured; nothing else is used.
-class NullPlatform final : public Platform {
+// Standard output for the listing, captured; the block is reached through
+// its own view, so a write to the machine's memory is a fault.
+class NullPlatform final : public TextPlatform {
  public:
-  std::string out;
-  uint8_t peekb(uint16_t, uint16_t) override { return 0; }
-  uint16_t peekw(uint16_t, uint16_t) override { return 0; }
   void pokeb(uint16_t, uint16_t, uint8_t) override { std::abort(); }
   void readBlock(uint16_t, uint16_t, void*, uint16_t) override { std::abort(); }
   void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override { std::abort(); }
-  uint8_t inp(uint16_t) override { return 0xFF; }
-  void outp(uint16_t, uint8_t) override {}
-  void intr(uint8_t, Regs&) override {}
-  uint16_t flagsProbe(uint16_t v) override { return v; }
-  uint16_t shiftProbe(uint16_t v, uint8_t) override { return v; }
-  uint16_t pspSegment() override { return 0; }
-  uint16_t dosWrite(uint8_t, const char* p, uint16_t n, uint16_t& written) override {
-    out.append(p, n);
-    written = n;
-    return 0;
-  }
-  uint16_t dosCheckHandle(uint8_t) override { return 0; }
-  void conWrite(const char*, uint16_t) override {}
-  uint8_t conAttr() override { return 7; }
-  void setConAttr(uint8_t) override {}
-  uint8_t conRow() override { return 0; }
-  void conGoto(uint8_t, uint8_t) override {}
-  void conDeleteRow() override {}
-  bool keyPressed() override { return false; }
-  int readKey() override { return 0; }
-  void flushKeys() override {}
-  [[noreturn]] void terminate(uint8_t) override { std::abort(); }
 };
 
 struct Input {
