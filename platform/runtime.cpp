@@ -40,22 +40,13 @@ void TextChannel::assignHandle(uint8_t handle) {
   used_ = 0;
 }
 
-void TextChannel::rewrite() {
+void TextChannel::open(Mode mode) {
   if (!console_) {
     uint16_t err = pc_.dosCheckHandle(handle_);
     if (err != 0) runtimeError(pc_, static_cast<uint8_t>(err));
   }
   used_ = 0;
-  mode_ = Mode::Output;
-}
-
-void TextChannel::reset() {
-  if (!console_) {
-    uint16_t err = pc_.dosCheckHandle(handle_);
-    if (err != 0) runtimeError(pc_, static_cast<uint8_t>(err));
-  }
-  used_ = 0;
-  mode_ = Mode::Input;
+  mode_ = mode;
 }
 
 void TextChannel::close() {

@@ -29,9 +29,9 @@ class TextChannel {
 
   void assignConsole();
   void assignHandle(uint8_t handle);
-  void rewrite();  // open for output
-  void reset();    // open for input
-  void close();    // writes out what is buffered; the DOS handle stays open
+  void rewrite() { open(Mode::Output); }  // open for output
+  void reset() { open(Mode::Input); }     // open for input
+  void close();                           // writes out what is buffered; the DOS handle stays open
   bool isOpen() const { return mode_ != Mode::Closed; }
   bool isConsole() const { return console_; }
 
@@ -58,6 +58,7 @@ class TextChannel {
 
  private:
   enum class Mode : uint8_t { Closed, Input, Output };
+  void open(Mode mode);  // a DOS handle must be open in DOS
   void put(const char* p, unsigned n);
   bool flushBuffer();  // false on a failed write
 

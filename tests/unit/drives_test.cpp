@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "detect/get.h"
 #include "platform/dosapi.h"
@@ -38,6 +39,18 @@ int calls(const SimMachine& m, uint8_t ah) {
   for (const auto& c : m.intLog)
     if (c.vector == 0x21 && (c.ax >> 8) == ah) ++n;
   return n;
+}
+
+// Drive C alone asked for on `m`: its description and the errorlevel, which
+// starts at 77 so that "left unchanged" shows.
+std::pair<std::string, uint16_t> classifyC(SimMachine& m) {
+  SimPlatform pc(m);
+  Options o;
+  o.DO_DRIVEC = true;
+  Report rep;
+  uint16_t ERRLEVEL = 77;
+  GET_DRIVES(pc, o, rep, ERRLEVEL);
+  return {str(rep.DRVDESC[2]), ERRLEVEL};
 }
 
 struct DriveCase {
@@ -95,14 +108,9 @@ TEST_P(DriveClass, DescriptionAndCode) {
   const DriveCase& c = GetParam();
   SimMachine m;
   installDisks(m, {{"drives", {{"C", c.drive}}}});
-  SimPlatform pc(m);
-  Options o;
-  o.DO_DRIVEC = true;
-  Report rep;
-  uint16_t ERRLEVEL = 77;
-  GET_DRIVES(pc, o, rep, ERRLEVEL);
-  EXPECT_EQ(str(rep.DRVDESC[2]), c.desc);
-  EXPECT_EQ(ERRLEVEL, c.code);
+  auto [desc, code] = classifyC(m);
+  EXPECT_EQ(desc, c.desc);
+  EXPECT_EQ(code, c.code);
   // The media byte is asked for only for a drive measured outside the
   // diskette ranges.
   const bool measuredOther = c.code == 0 || c.code == 5;
@@ -145,14 +153,9 @@ TEST(Drives, RefusedMediaQueryIsNoFixedDisk) {
     r.ds = 0x0050;
     r.bx = 0x0010;
   });
-  SimPlatform pc(m);
-  Options o;
-  o.DO_DRIVEC = true;
-  Report rep;
-  uint16_t ERRLEVEL = 77;
-  GET_DRIVES(pc, o, rep, ERRLEVEL);
-  EXPECT_EQ(str(rep.DRVDESC[2]), "");
-  EXPECT_EQ(ERRLEVEL, 0);
+  auto [desc, code] = classifyC(m);
+  EXPECT_EQ(desc, "");
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(calls(m, 0x1C), 1);
 }
 
