@@ -20,7 +20,8 @@ import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "emulators"))
 import dosbox  # noqa: E402
 
 # machine: video (long, short), video code, SYS, system code

@@ -5,10 +5,13 @@ console, keyboard and Ctrl-Break, run-time errors, interrupt vectors."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-import dosbox
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "emulators"))
+import dosbox  # noqa: E402
 
 CONFLICT_VER = "When using +E, no other options are allowed with +VER."
 

@@ -33,7 +33,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
+REPO = os.path.dirname(os.path.dirname(HERE))  # tools/emulators -> repository
 
 MACHINES = ("hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3", "svga_et3000",
             "svga_et4000", "svga_paradise", "vesa_nolfb", "vesa_oldvbe")
