@@ -40,7 +40,10 @@ class Case:
         self.exit_code = exit_code
 
     def __repr__(self):
-        return "%s %s on %s" % (self.sample, " ".join(self.args), self.machine)
+        setup = [self.machine] + ["%s=%s" % (k, v) for k, v in (
+            ("floppy", self.floppy), ("env_free", self.env_free),
+            ("exit_code", self.exit_code)) if v is not None]
+        return " ".join([self.sample] + self.args + ["on"] + setup)
 
 
 CASES = [
