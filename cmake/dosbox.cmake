@@ -14,8 +14,6 @@ add_custom_command(
   COMMENT "DOS: building SCRNDUMP.COM"
   VERBATIM)
 add_custom_target(screendump ALL DEPENDS ${KESTRIX_SCRNDUMP})
-# So that building kestrix_com alone (scripts/run-in-dosbox.sh) can show the screen.
-add_dependencies(kestrix_com screendump)
 
 find_package(Python3 COMPONENTS Interpreter)
 find_program(KESTRIX_DOSBOX dosbox)

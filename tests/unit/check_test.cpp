@@ -25,7 +25,7 @@ std::string setFlags(const Options& o) {
       {"C", o.DO_DRIVEC},     {"D", o.DO_DRIVED}};
   std::string s;
   for (auto& [name, on] : flags)
-    if (on) s += (s.empty() ? "" : " ") + std::string(name);
+    if (on) s.append(s.empty() ? "" : " ").append(name);
   return s;
 }
 

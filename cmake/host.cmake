@@ -1,0 +1,49 @@
+# The host side: the core and the simulated machine built for Linux,
+# kestrix-sim, and the unit and end-to-end tests, plain and with the address
+# and undefined-behaviour sanitizers.
+set(KESTRIX_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer
+                     -fno-sanitize-recover=undefined)
+
+file(GLOB KESTRIX_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
+file(GLOB KESTRIX_TEST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+
+find_package(nlohmann_json 3 REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# One variant of core, simulated machine and tests per flavour: plain and
+# with the address and undefined-behaviour sanitizers.
+function(kestrix_host_variant suffix)
+  set(extra ${ARGN})
+  add_library(kestrix_core${suffix} STATIC ${KESTRIX_CORE_SOURCES})
+  target_include_directories(kestrix_core${suffix} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(kestrix_core${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
+  target_link_options(kestrix_core${suffix} PUBLIC ${extra})
+
+  add_library(kestrix_simpc${suffix} STATIC ${KESTRIX_SIM_SOURCES})
+  target_compile_options(kestrix_simpc${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
+  target_compile_definitions(kestrix_simpc${suffix} PUBLIC
+    KESTRIX_MACHINE_DIR="${CMAKE_SOURCE_DIR}/platform/sim/machines")
+  target_link_libraries(kestrix_simpc${suffix} PUBLIC kestrix_core${suffix}
+    nlohmann_json::nlohmann_json)
+
+  add_executable(kestrix_tests${suffix} ${KESTRIX_TEST_SOURCES})
+  target_compile_options(kestrix_tests${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
+  target_include_directories(kestrix_tests${suffix} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kestrix_tests${suffix} PRIVATE kestrix_simpc${suffix}
+    GTest::gtest GTest::gtest_main)
+endfunction()
+
+kestrix_host_variant("")
+kestrix_host_variant("_asan" ${KESTRIX_SANITIZE})
+
+gtest_discover_tests(kestrix_tests DISCOVERY_TIMEOUT 60)
+add_test(NAME sanitizers COMMAND kestrix_tests_asan)
+set_tests_properties(sanitizers PROPERTIES
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+
+add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
+target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})
+target_link_libraries(kestrix-sim PRIVATE kestrix_simpc)
