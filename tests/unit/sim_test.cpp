@@ -350,6 +350,16 @@ TEST(SimDos, WriteLimitGivesShortCountsAndBadHandlesFail) {
   EXPECT_EQ(dosWrite(pc, 3, "x", 1, written), 6);
   EXPECT_EQ(dosCheckHandle(pc, 1), 0);
   EXPECT_EQ(dosCheckHandle(pc, 5), 6);
+  // Without Regs::data the text is read at DS:DX in the machine.
+  m.setBytes(0x2000, 0x10, "mem");
+  Regs r;
+  r.ah = 0x40;
+  r.bx = 2;
+  r.cx = 3;
+  r.ds = 0x2000;
+  r.dx = 0x10;
+  m.callInt(0x21, r);
+  EXPECT_EQ(m.stderrText, "errmem");
 }
 
 // The shared keyboard on the BIOS key words of a script.
