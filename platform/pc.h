@@ -58,8 +58,10 @@ struct Ivt {
   // clang-format on
 };
 
-// The system BIOS ROM segment, and the model byte at its end (FCh: AT class).
+// The system BIOS ROM segment and the fixed places at its end.
 struct Rom {
   static constexpr uint16_t kSegment = 0xF000;
-  static constexpr uint16_t kModelByte = 0xFFFE;
+  static constexpr uint16_t kResetJump = 0xFFF0;  // where the processor starts
+  static constexpr uint16_t kDate = 0xFFF5;       // "MM/DD/YY"
+  static constexpr uint16_t kModelByte = 0xFFFE;  // FCh: AT class
 };

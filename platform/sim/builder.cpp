@@ -248,8 +248,8 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
     setVector(m, v, kDosCodeSeg, ofs);
     m.setByte(kDosCodeSeg, ofs, 0xCF);
   }
-  m.setBytes(kBiosSeg, 0xFFF0, "\xEA\x5B\xE0\x00\xF0");  // JMP F000:E05B
-  m.setBytes(kBiosSeg, 0xFFF5, "01/10/92");
+  m.setBytes(kBiosSeg, Rom::kResetJump, "\xEA\x5B\xE0\x00\xF0");  // JMP F000:E05B
+  m.setBytes(kBiosSeg, Rom::kDate, "01/10/92");
   m.setByte(kBiosSeg, Rom::kModelByte, s.model);
   if (s.hasTable) {
     m.setWord(kBiosSeg, kConfigTableOfs, 8);
