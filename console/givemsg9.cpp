@@ -31,15 +31,14 @@ struct Pager {
 void Pager::PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_t& LNCNT) {
   ST80 STRG;
   STRG.assign(text, n);
-  Platform& pc = rt.pc;
-  if (!NOPAUSE && (UNCONDITIONAL || pc.keyPressed())) {
-    COLOR(pc, 15, 0);
+  if (!NOPAUSE && (UNCONDITIONAL || rt.keyboard.pressed())) {
+    COLOR(rt.console, 15, 0);
     con.write(kStatusBar, sizeof kStatusBar - 1);
-    COLOR(pc, 7, 0);
+    COLOR(rt.console, 7, 0);
     if (!UNCONDITIONAL) rt.readKey();  // the key that stopped the scrolling
     GO = static_cast<char>(rt.readKey());
-    pc.conGoto(0, pc.conRow());
-    pc.conDeleteRow();
+    rt.console.moveTo(0, rt.console.row());
+    rt.console.deleteRow();
     if (GO == kEsc) rt.halt(0);
   } else if (NOPAUSE && LNCNT % 55 == 0) {
     rt.output.write(kFormFeed);

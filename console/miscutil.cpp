@@ -9,8 +9,8 @@ void MISCUTIL_INIT(Platform& pc, Qwik& q, MiscUtil& m) {
   m.REDIRECT = false;
 }
 
-void COLOR(Platform& pc, int16_t FRNTCOLR, int16_t BCKCOLR) {
-  uint8_t attr = pc.conAttr();
+void COLOR(Console& con, int16_t FRNTCOLR, int16_t BCKCOLR) {
+  uint8_t attr = con.attr;
   uint8_t f = static_cast<uint8_t>(FRNTCOLR);
   if (f > 15)
     attr = static_cast<uint8_t>((attr & 0x70) | (f & 0x0F) | 0x80);
@@ -18,7 +18,7 @@ void COLOR(Platform& pc, int16_t FRNTCOLR, int16_t BCKCOLR) {
     attr = static_cast<uint8_t>((attr & 0x70) | f);
   uint8_t b = static_cast<uint8_t>(BCKCOLR);
   attr = static_cast<uint8_t>((attr & 0x8F) | ((b & 7) << 4));
-  pc.setConAttr(attr);
+  con.attr = attr;
 }
 
 ST255 CAPS(const ST255& STRG) {

@@ -8,7 +8,7 @@
 struct Qwik;
 
 struct MiscUtil {
-  explicit MiscUtil(Platform& pc) : CONIN(pc), CONOUT(pc) {}
+  explicit MiscUtil(Console& con) : CONIN(con), CONOUT(con) {}
 
   int32_t MONO = 0;
   int32_t CGA = 0;
@@ -22,7 +22,7 @@ void MISCUTIL_INIT(Platform& pc, Qwik& q, MiscUtil& m);
 
 // Sets the console's text attribute: foreground (above 15: low four bits
 // with blink), then background (low three bits).
-void COLOR(Platform& pc, int16_t FRNTCOLR, int16_t BCKCOLR);
+void COLOR(Console& con, int16_t FRNTCOLR, int16_t BCKCOLR);
 
 // The letters a to z made upper case; nothing else changes.
 ST255 CAPS(const ST255& STRG);

@@ -1,6 +1,7 @@
 #include "detect/machineid.h"
 
 #include "common/numtext.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ void GET_DOS_VER(GetContext& c) {
 }
 
 void GET_KBD_TYPE(GetContext& c) {
-  const uint8_t KBDBYTE = c.pc.peekb(0x0040, 0x0096);
+  const uint8_t KBDBYTE = c.pc.peekb(Bda::kSegment, Bda::kKbdFlags3);
   uint16_t ERR;
-  if (KBDBYTE & 0x10) {  // enhanced 101/102-key keyboard
+  if (KBDBYTE & Bda::kEnhancedKeyboard) {
     c.rep.KBDTYPE = "ENH";
     ERR = 3;
   } else if (KBDBYTE != 0) {

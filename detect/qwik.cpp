@@ -16,7 +16,7 @@ void CHECKEGA(Platform& pc, Qwik& q) {
   q.EGASWITCHES = r.cl;
   if (!q.HAVEPS2) {
     uint8_t code = static_cast<uint8_t>(EGACOLOR + r.bh);
-    if (pc.peekb(Qwik::kBiosSeg, Qwik::EGAINFO) & 0x08) {  // the EGA is not active
+    if (pc.peekb(Bda::kSegment, Qwik::EGAINFO) & Bda::kEgaInactive) {  // the EGA is not active
       q.ALTDISPDEV = code;
       return;
     }
@@ -32,7 +32,7 @@ void CHECKEGA(Platform& pc, Qwik& q) {
 // write to an unknown port, so it is skipped.
 void CHECKALTCRTC(Platform& pc, Qwik& q) {
   if (q.ALTDISPDEV != NODISPLAY) return;
-  uint16_t base = pc.peekw(Qwik::kBiosSeg, Qwik::kCrtcBase);
+  uint16_t base = pc.peekw(Bda::kSegment, Bda::kCrtcBase);
   if (base != 0x3B4 && base != 0x3D4) return;
   uint16_t index = base ^ 0x60;  // 3B4h <-> 3D4h
   uint16_t data = static_cast<uint16_t>(index + 1);
@@ -94,10 +94,10 @@ void finish(Platform& pc, Qwik& q) {
 
   int8_t active = static_cast<int8_t>(q.ACTIVEDISPDEV);
   q.CRTROWS =
-      active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Qwik::kBiosSeg, Qwik::EGAROWS) + 1);
+      active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Bda::kSegment, Qwik::EGAROWS) + 1);
   q.CRTSIZE = static_cast<uint16_t>(q.CRTROWS * q.CRTCOLS * 2);
 
-  q.CURSORINITIAL = pc.peekw(Qwik::kBiosSeg, Qwik::kCursorShape);
+  q.CURSORINITIAL = pc.peekw(Bda::kSegment, Bda::kCursorShape);
   if (q.ACTIVEDISPDEV == MDAMONO && static_cast<int8_t>(q.CURSORINITIAL & 0xFF) < 12)
     q.CURSORINITIAL = 0x0B0C;
 
@@ -107,15 +107,15 @@ void finish(Platform& pc, Qwik& q) {
   if (q.ACTIVEDISPDEV == EGACOLOR || q.ACTIVEDISPDEV == EGAMONO) {
     // Bit 0 of EGAINFO: the BIOS's cursor emulation, on for 25 rows only.
     // The change outlasts the program.
-    uint8_t info = pc.peekb(Qwik::kBiosSeg, Qwik::EGAINFO);
+    uint8_t info = pc.peekb(Bda::kSegment, Qwik::EGAINFO);
     if (q.CRTROWS == 25) {
-      info = static_cast<uint8_t>(info & ~1);
+      info = static_cast<uint8_t>(info & ~Bda::kEgaNoCursorEmulation);
     } else {
-      h = static_cast<uint8_t>(pc.peekb(Qwik::kBiosSeg, Qwik::EGAFONTSIZE));
+      h = static_cast<uint8_t>(pc.peekb(Bda::kSegment, Qwik::EGAFONTSIZE));
       q.CURSORUNDERLINE = static_cast<uint16_t>((h - 2) << 8);
-      info = static_cast<uint8_t>(info | 1);
+      info = static_cast<uint8_t>(info | Bda::kEgaNoCursorEmulation);
     }
-    pc.pokeb(Qwik::kBiosSeg, Qwik::EGAINFO, info);
+    pc.pokeb(Bda::kSegment, Qwik::EGAINFO, info);
   }
   q.CURSORHALFBLOCK = static_cast<uint16_t>(((h / 2) << 8) + (q.CURSORUNDERLINE & 0xFF));
   q.CURSORBLOCK = static_cast<uint16_t>(h - 1);
@@ -131,7 +131,7 @@ void QINIT(Platform& pc, Qwik& q) {
   q.QVIDEOPAGE = r.bh;
   q.CRTCOLS = r.ah;
 
-  q.SYSTEMID = pc.peekb(0xF000, 0xFFFE);
+  q.SYSTEMID = pc.peekb(Rom::kSegment, Rom::kModelByte);
 
   if (q.QVIDEOMODE == 7) {
     q.ACTIVEDISPDEV = MDAMONO;

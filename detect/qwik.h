@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 enum DisplayDevice : uint8_t {
@@ -46,16 +47,13 @@ struct VSCRRECTYPE {
 // The unit's state: one object per run, created by the driver. Every
 // variable is zero until first written.
 struct Qwik {
-  // BIOS data area locations the unit uses (segment 0040h).
-  static constexpr uint16_t kBiosSeg = 0x0040;
-  static constexpr uint16_t VIDEOMODE = 0x0049;     // byte
-  static constexpr uint16_t CRTCOLUMNS = 0x004A;    // word
-  static constexpr uint16_t VIDEOPAGE = 0x0062;     // byte
-  static constexpr uint16_t EGAROWS = 0x0084;       // byte: rows minus one
-  static constexpr uint16_t EGAFONTSIZE = 0x0085;   // word: character height
-  static constexpr uint16_t EGAINFO = 0x0087;       // byte: EGA control bits
-  static constexpr uint16_t kCursorShape = 0x0060;  // word
-  static constexpr uint16_t kCrtcBase = 0x0063;     // word: active CRT controller
+  // The unit's names for BIOS data area fields (segment Bda::kSegment).
+  static constexpr uint16_t VIDEOMODE = Bda::kVideoMode;
+  static constexpr uint16_t CRTCOLUMNS = Bda::kColumns;
+  static constexpr uint16_t VIDEOPAGE = Bda::kVideoPage;
+  static constexpr uint16_t EGAROWS = Bda::kRowsLess1;
+  static constexpr uint16_t EGAFONTSIZE = Bda::kFontHeight;
+  static constexpr uint16_t EGAINFO = Bda::kEgaInfo;
 
   // Attributes and cursor values for screen writing.
   enum : uint8_t {

@@ -16,7 +16,7 @@ const char kNoSpace[] = "Insufficient environment space for ";
 
 // The program's globals, alive for the whole run.
 struct Program {
-  explicit Program(Platform& pc) : rt(pc), misc(pc), CON(pc) {}
+  explicit Program(Platform& pc) : rt(pc), misc(rt.console), CON(rt.console) {}
 
   Runtime rt;
   Qwik qwik;

@@ -1,6 +1,7 @@
 #include "environment/tpenv.h"
 
 #include "common/numtext.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void MASTERENV(Platform& pc, ENVREC& env) {
   CLEARENVREC(env);
   // The segment of the INT 2Eh vector is the resident interpreter's PSP
   // under most DOS shells; where it is not, the parent chain leads there.
-  if (ownerEnvironment(pc, pc.peekw(0, 0x2E * 4 + 2), env)) return;
+  if (ownerEnvironment(pc, pc.peekw(0, Ivt::segmentSlot(Ivt::kShellExecute)), env)) return;
   uint16_t root = rootPsp(pc);
   if (root != 0) ownerEnvironment(pc, root, env);
 }

@@ -1,6 +1,34 @@
 #include "platform/dosapi.h"
 
+#include <stdint.h>
+
 void MSDOS(Platform& pc, Regs& r) { pc.intr(0x21, r); }
+
+// DX is the text's offset in the program's segment (a .COM program's data
+// lies in DS).
+uint16_t dosWrite(Platform& pc, uint8_t handle, const char* p, uint16_t n, uint16_t& written) {
+  Regs r;
+  r.ah = 0x40;
+  r.bx = handle;
+  r.cx = n;
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+  r.data = p;
+  MSDOS(pc, r);
+  if (r.flags & kCarryFlag) {
+    written = 0;
+    return r.ax;
+  }
+  written = r.ax;
+  return 0;
+}
+
+uint16_t dosCheckHandle(Platform& pc, uint8_t handle) {
+  Regs r;
+  r.ax = 0x4400;  // IOCTL: get device information
+  r.bx = handle;
+  MSDOS(pc, r);
+  return (r.flags & kCarryFlag) ? r.ax : 0;
+}
 
 int32_t DISKSIZE(Platform& pc, uint8_t drive) {
   Regs r;

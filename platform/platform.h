@@ -1,7 +1,9 @@
 // The one door to the machine: memory outside the program, I/O ports,
-// interrupt services, the processor probes, DOS handles, the screen and the
-// keyboard. platform/dos implements it on a real PC, platform/sim on a
-// simulated one. The core reaches the machine through nothing else.
+// interrupt services and the processor probes; only what the machine itself
+// does. The console, the keyboard and the DOS handles are built on it in the
+// shared run time (platform/console.h, platform/dosapi.h). platform/dos
+// implements it on a real PC, platform/sim on a simulated one. The core
+// reaches the machine through nothing else.
 #pragma once
 
 #include <stdint.h>
@@ -34,15 +36,16 @@ struct Regs {
     };
   };
   uint16_t bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+  // The program's own memory that DS:DX names (INT 21h function 40h). A
+  // real PC finds it through DS:DX; the simulated machine, which does not
+  // hold the program, through this pointer.
+  const void* data = nullptr;
 
   Regs() : ax(0), bx(0), cx(0), dx(0) {}
 };
 
 inline constexpr uint16_t kCarryFlag = 0x0001;
-
-// Keys as the keyboard delivers them: an extended key arrives as 0, then its
-// scan code on the next read.
-inline constexpr int kKeyBreak = -1;  // readKey(): Ctrl-Break was pressed
+inline constexpr uint16_t kZeroFlag = 0x0040;
 
 class Platform {
  public:
@@ -75,30 +78,6 @@ class Platform {
 
   // Segment of the program's own PSP (command tail at offset 80h).
   virtual uint16_t pspSegment() = 0;
-
-  // DOS handles. dosWrite writes n bytes to `handle` (INT 21h function 40h)
-  // and returns 0 or the DOS error code; `written` receives the count DOS
-  // reported. dosCheckHandle returns 0 when the handle is open, else the
-  // DOS error code (INT 21h function 4400h).
-  virtual uint16_t dosWrite(uint8_t handle, const char* p, uint16_t n, uint16_t& written) = 0;
-  virtual uint16_t dosCheckHandle(uint8_t handle) = 0;
-
-  // Console: text written at the cursor straight to the screen in the
-  // current attribute, CR, LF, BS and BEL obeyed, scrolling at the bottom.
-  virtual void conWrite(const char* p, uint16_t n) = 0;
-  virtual uint8_t conAttr() = 0;
-  virtual void setConAttr(uint8_t attr) = 0;
-  virtual uint8_t conRow() = 0;                        // 0-based
-  virtual void conGoto(uint8_t col, uint8_t row) = 0;  // 0-based
-  virtual void conDeleteRow() = 0;                     // the cursor's row; the rows below move up
-
-  // Keyboard (BIOS). readKey waits for a key and returns its character, or
-  // 0 for an extended key, whose scan code the next call returns; it
-  // returns kKeyBreak when Ctrl-Break was pressed. flushKeys empties the
-  // keyboard buffer.
-  virtual bool keyPressed() = 0;
-  virtual int readKey() = 0;
-  virtual void flushKeys() = 0;
 
   // Ends the program with an 8-bit exit code (INT 21h function 4Ch),
   // restoring every interrupt vector the platform took over.

@@ -1,6 +1,8 @@
 #include "platform/runtime.h"
 
 #include "common/numtext.h"
+#include "platform/dosapi.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -16,14 +18,14 @@ const char* errorText(uint8_t code) {
 
 }  // namespace
 
-void runtimeError(Platform& pc, uint8_t code) {
+void runtimeError(Console& con, uint8_t code) {
   ST80 line("\r\nRuntime error ");
   appendUnsigned(line, code);
   line.append(": ");
   line.append(errorText(code));
   line.append(".\r\n");
-  pc.conWrite(line.s, line.len);
-  pc.terminate(code);
+  con.write(line.s, line.len);
+  con.pc.terminate(code);
   __builtin_unreachable();  // GCC does not carry [[noreturn]] through a virtual call
 }
 
@@ -42,18 +44,18 @@ void TextChannel::assignHandle(uint8_t handle) {
 
 void TextChannel::open(Mode mode) {
   if (!console_) {
-    uint16_t err = pc_.dosCheckHandle(handle_);
-    if (err != 0) runtimeError(pc_, static_cast<uint8_t>(err));
+    uint16_t err = dosCheckHandle(con_.pc, handle_);
+    if (err != 0) runtimeError(con_, static_cast<uint8_t>(err));
   }
   used_ = 0;
   mode_ = mode;
 }
 
 void TextChannel::close() {
-  if (mode_ == Mode::Closed) runtimeError(pc_, kErrNotOpen);
+  if (mode_ == Mode::Closed) runtimeError(con_, kErrNotOpen);
   bool ok = mode_ != Mode::Output || flushBuffer();
   mode_ = Mode::Closed;
-  if (!ok) runtimeError(pc_, kErrDiskWrite);
+  if (!ok) runtimeError(con_, kErrDiskWrite);
 }
 
 bool TextChannel::flushBuffer() {
@@ -61,17 +63,17 @@ bool TextChannel::flushBuffer() {
   used_ = 0;
   if (n == 0) return true;
   if (console_) {
-    pc_.conWrite(buf_, static_cast<uint16_t>(n));
+    con_.write(buf_, static_cast<uint16_t>(n));
     return true;
   }
   uint16_t written = 0;
-  uint16_t err = pc_.dosWrite(handle_, buf_, static_cast<uint16_t>(n), written);
+  uint16_t err = dosWrite(con_.pc, handle_, buf_, static_cast<uint16_t>(n), written);
   return err == 0 && written == n;
 }
 
 void TextChannel::put(const char* p, unsigned n) {
   while (n > 0) {
-    if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(pc_, kErrDiskWrite);
+    if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
     unsigned room = sizeof buf_ - used_;
     unsigned k = n < room ? n : room;
     for (unsigned i = 0; i < k; ++i) buf_[used_ + i] = p[i];
@@ -82,15 +84,15 @@ void TextChannel::put(const char* p, unsigned n) {
 }
 
 void TextChannel::write(const char* p, unsigned n) {
-  if (mode_ == Mode::Closed) runtimeError(pc_, kErrNotOpen);
-  if (mode_ == Mode::Input) runtimeError(pc_, kErrNotForOutput);
+  if (mode_ == Mode::Closed) runtimeError(con_, kErrNotOpen);
+  if (mode_ == Mode::Input) runtimeError(con_, kErrNotForOutput);
   put(p, n);
   // The console shows text at once; a DOS handle gets whole lines.
   if (console_ || (n > 0 && p[n - 1] == '\n')) flush();
 }
 
 void TextChannel::flush() {
-  if (mode_ == Mode::Output && !flushBuffer()) runtimeError(pc_, kErrDiskWrite);
+  if (mode_ == Mode::Output && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
 }
 
 void TextChannel::write(const char* text) {
@@ -119,7 +121,9 @@ void Runtime::start() {
   pc.intr(0x10, r);
   uint8_t mode = r.al & 0x7F;
   if (mode > 3 && mode != 7) {
-    pc.pokeb(0x40, 0x87, static_cast<uint8_t>(pc.peekb(0x40, 0x87) & ~1));
+    const uint8_t info = pc.peekb(Bda::kSegment, Bda::kEgaInfo);
+    pc.pokeb(Bda::kSegment, Bda::kEgaInfo,
+             static_cast<uint8_t>(info & ~Bda::kEgaNoCursorEmulation));
     Regs s;
     s.ax = 0x0003;  // set mode 3: 80 x 25 colour text
     pc.intr(0x10, s);
@@ -132,10 +136,10 @@ void Runtime::start() {
 
 int Runtime::readKey() {
   output.flush();  // a prompt without a line end is shown before the wait
-  int k = pc.readKey();
+  int k = keyboard.read();
   if (k == kKeyBreak) {
-    pc.flushKeys();
-    pc.conWrite("^C\r\n", 4);
+    keyboard.flush();
+    console.write("^C\r\n", 4);
     halt(255);
   }
   return k;

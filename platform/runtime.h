@@ -1,10 +1,12 @@
-// The run time of the program: the standard text channels INPUT and OUTPUT,
-// the console layer's start-up, key reads with the Ctrl-Break rule, and the
-// run-time error report. Built on the platform interface, so it is the same
-// code on DOS and on the simulated machine.
+// The run time of the program: the screen and the keyboard, the standard
+// text channels INPUT and OUTPUT, the console layer's start-up, key reads
+// with the Ctrl-Break rule, and the run-time error report. Built on the
+// platform interface, so it is the same code on DOS and on the simulated
+// machine.
 #pragma once
 
 #include "common/pstring.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 // Run-time error numbers, reported on the screen and used as exit code.
@@ -16,7 +18,7 @@ enum RunError : uint8_t {
 
 // Writes the one-line run-time error report on the screen and ends the
 // program with `code` as exit code.
-[[noreturn]] void runtimeError(Platform& pc, uint8_t code);
+[[noreturn]] void runtimeError(Console& con, uint8_t code);
 
 // A text channel bound either to the console device (the screen, which
 // redirection does not reach) or to a DOS handle (which follows redirection).
@@ -25,7 +27,7 @@ enum RunError : uint8_t {
 // flush() and on close. Every open, write and close is checked.
 class TextChannel {
  public:
-  explicit TextChannel(Platform& pc) : pc_(pc) {}
+  explicit TextChannel(Console& con) : con_(con) {}
 
   void assignConsole();
   void assignHandle(uint8_t handle);
@@ -62,7 +64,7 @@ class TextChannel {
   void put(const char* p, unsigned n);
   bool flushBuffer();  // false on a failed write
 
-  Platform& pc_;
+  Console& con_;
   bool console_ = true;
   uint8_t handle_ = 1;
   Mode mode_ = Mode::Closed;
@@ -72,7 +74,8 @@ class TextChannel {
 
 class Runtime {
  public:
-  explicit Runtime(Platform& pc) : pc(pc), input(pc), output(pc) {}
+  explicit Runtime(Platform& pc)
+      : pc(pc), console(pc), keyboard(pc), input(console), output(console) {}
 
   // Console layer start-up: a video mode other than 0 to 3 and 7 clears
   // bit 0 of 0040:0087 and switches to mode 3; INPUT and OUTPUT are bound
@@ -90,6 +93,8 @@ class Runtime {
   [[noreturn]] void halt(uint8_t code);
 
   Platform& pc;
+  Console console;
+  Keyboard keyboard;
   TextChannel input;
   TextChannel output;
 };

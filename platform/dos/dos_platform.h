@@ -1,6 +1,6 @@
 // The platform on a real PC under DOS: far memory through FS, ports, BIOS
-// and DOS services through INT, the console through the BIOS video services
-// and the keyboard through INT 16h with Ctrl-Break caught.
+// and DOS services through INT, with Ctrl-Break, Ctrl-C and critical
+// errors caught.
 #pragma once
 
 #include "platform/platform.h"
@@ -27,20 +27,6 @@ class DosPlatform final : public Platform {
 
   uint16_t pspSegment() override;
 
-  uint16_t dosWrite(uint8_t handle, const char* p, uint16_t n, uint16_t& written) override;
-  uint16_t dosCheckHandle(uint8_t handle) override;
-
-  void conWrite(const char* p, uint16_t n) override;
-  uint8_t conAttr() override { return attr_; }
-  void setConAttr(uint8_t attr) override { attr_ = attr; }
-  uint8_t conRow() override;
-  void conGoto(uint8_t col, uint8_t row) override;
-  void conDeleteRow() override;
-
-  bool keyPressed() override;
-  int readKey() override;
-  void flushKeys() override;
-
   [[noreturn]] void terminate(uint8_t code) override;
 
  private:
@@ -49,15 +35,8 @@ class DosPlatform final : public Platform {
     uint16_t ofs, seg;
   };
 
-  uint8_t page();
-  uint8_t columns();
-  uint8_t lastRow();
-  void cursor(uint8_t& col, uint8_t& row);
-  void scrollUp(uint8_t top);
   void setVector(uint8_t number, uint16_t seg, uint16_t ofs);
 
-  uint8_t attr_ = 0x07;
-  int pendingScan_ = -1;  // scan code of an extended key, due on the next read
   bool installed_ = false;
   Vector saved_[3] = {};
 };

@@ -63,13 +63,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/pc.h"
 #include "platform/sim/describe.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr uint16_t kBiosSeg = 0xF000;
+constexpr uint16_t kBiosSeg = Rom::kSegment;
 constexpr uint16_t kIretOfs = 0xFF53;
 constexpr uint16_t kConfigTableOfs = 0xE6F5;
 constexpr uint16_t kDosCodeSeg = 0x0070;
@@ -224,8 +225,8 @@ void setPsp(SimMachine& m, uint16_t psp, uint16_t top, uint16_t parent, uint16_t
 }
 
 void setVector(SimMachine& m, uint8_t v, uint16_t seg, uint16_t ofs) {
-  m.setWord(0, static_cast<uint16_t>(v * 4), ofs);
-  m.setWord(0, static_cast<uint16_t>(v * 4 + 2), seg);
+  m.setWord(0, Ivt::offsetSlot(v), ofs);
+  m.setWord(0, Ivt::segmentSlot(v), seg);
 }
 
 void layOut(SimMachine& m, const System& s, const Layout& l) {
@@ -247,9 +248,9 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
     setVector(m, v, kDosCodeSeg, ofs);
     m.setByte(kDosCodeSeg, ofs, 0xCF);
   }
-  m.setBytes(kBiosSeg, 0xFFF0, "\xEA\x5B\xE0\x00\xF0");  // JMP F000:E05B
-  m.setBytes(kBiosSeg, 0xFFF5, "01/10/92");
-  m.setByte(kBiosSeg, 0xFFFE, s.model);
+  m.setBytes(kBiosSeg, Rom::kResetJump, "\xEA\x5B\xE0\x00\xF0");  // JMP F000:E05B
+  m.setBytes(kBiosSeg, Rom::kDate, "01/10/92");
+  m.setByte(kBiosSeg, Rom::kModelByte, s.model);
   if (s.hasTable) {
     m.setWord(kBiosSeg, kConfigTableOfs, 8);
     m.setByte(kBiosSeg, kConfigTableOfs + 2, s.tableModel);
@@ -260,12 +261,13 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
 
   // BIOS data area basics: memory size, an empty keyboard buffer, the
   // keyboard flags.
-  m.setWord(0x40, 0x13, l.kb);
-  m.setWord(0x40, 0x1A, 0x1E);
-  m.setWord(0x40, 0x1C, 0x1E);
-  m.setWord(0x40, 0x80, 0x1E);
-  m.setWord(0x40, 0x82, 0x3E);
-  m.setByte(0x40, 0x96, s.kbdFlags);
+  const uint16_t bda = Bda::kSegment;
+  m.setWord(bda, Bda::kMemoryKb, l.kb);
+  m.setWord(bda, Bda::kKbdHead, 0x1E);
+  m.setWord(bda, Bda::kKbdTail, 0x1E);
+  m.setWord(bda, Bda::kKbdBufStart, 0x1E);
+  m.setWord(bda, Bda::kKbdBufEnd, 0x3E);
+  m.setByte(bda, Bda::kKbdFlags3, s.kbdFlags);
 
   // The program's own environment: the master strings, the empty string,
   // and from DOS 3 on a count of 1 and the program's path.
@@ -310,9 +312,9 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
          static_cast<uint16_t>(progEnvSeg));
 
   if (l.int2eShell) {
-    setVector(m, 0x2E, static_cast<uint16_t>(shellPsp), kShellInt2eOfs);
+    setVector(m, Ivt::kShellExecute, static_cast<uint16_t>(shellPsp), kShellInt2eOfs);
   } else {
-    setVector(m, 0x2E, kBiosSeg, kBiosInt2eOfs);
+    setVector(m, Ivt::kShellExecute, kBiosSeg, kBiosInt2eOfs);
     m.setByte(kBiosSeg, kBiosInt2eOfs, 0xCF);
   }
   m.setWord(kDosDataSeg, kListOfListsOfs - 2, l.firstMcb);

@@ -1,6 +1,10 @@
 #include "platform/sim/machine.h"
 
-SimMachine::SimMachine() : mem(0x100000, 0) {}
+#include <algorithm>
+
+#include "platform/pc.h"
+
+SimMachine::SimMachine() : mem(0x100000, 0) { installBasicServices(*this); }
 
 uint16_t SimMachine::word(uint16_t seg, uint16_t ofs) const {
   return static_cast<uint16_t>(byte(seg, ofs) | byte(seg, static_cast<uint16_t>(ofs + 1)) << 8);
@@ -31,12 +35,31 @@ void SimMachine::setCommandTail(const std::string& tail) {
   setByte(psp, static_cast<uint16_t>(0x81 + t.size()), 0x0D);
 }
 
+int SimMachine::cols() const {
+  return std::min<int>(Bda::columnsOf(byte(Bda::kSegment, Bda::kColumns)), kMaxCols);
+}
+
+int SimMachine::rows() const {
+  return std::min<int>(Bda::lastRowOf(byte(Bda::kSegment, Bda::kRowsLess1)) + 1, kMaxRows);
+}
+
+void SimMachine::clearScreen() {
+  for (auto& row : screen)
+    for (auto& cell : row) cell = ScreenCell{};
+  curRow = curCol = 0;
+}
+
+std::string SimMachine::rowText(int row) const {
+  std::string line;
+  for (int c = 0; c < cols(); ++c) line += screen[row][c].ch;
+  return line;
+}
+
 std::string SimMachine::screenText() const {
   std::string out;
   size_t keep = 0;  // length of `out` up to the last non-empty row
-  for (int r = 0; r < kRows; ++r) {
-    std::string line;
-    for (int c = 0; c < kCols; ++c) line += screen[r][c].ch;
+  for (int r = 0; r < rows(); ++r) {
+    std::string line = rowText(r);
     line.erase(line.find_last_not_of(' ') + 1);
     if (r > 0) out += '\n';
     out += line;

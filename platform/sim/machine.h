@@ -1,7 +1,9 @@
 // A simulated PC: 1 MiB of memory, I/O ports, the BIOS and DOS services the
-// program calls, an 80x25 text screen, a scripted keyboard and captured
-// standard output. Services are answered by handlers that the machine
-// description installs (see builder.h).
+// program calls, a text screen whose size follows the BIOS data area, a
+// scripted keyboard and captured standard output. Services are answered by
+// handlers: every machine has the text screen, the keyboard and the DOS
+// handles (bios.cpp); the rest is installed from the machine description
+// (see builder.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 
 // Thrown by terminate() to end a simulated run; the harness catches it.
@@ -28,6 +31,9 @@ struct ScreenCell {
 class SimMachine {
  public:
   SimMachine();
+  // The services hold on to the machine.
+  SimMachine(const SimMachine&) = delete;
+  SimMachine& operator=(const SimMachine&) = delete;
 
   // Memory: real-mode addresses wrap at 1 MiB.
   std::vector<uint8_t> mem;
@@ -79,19 +85,30 @@ class SimMachine {
   // DOS version answered by INT 21h function 30h.
   uint8_t dosMajor = 5, dosMinor = 0;
 
-  // The text screen (console channel) and the current attribute.
-  static constexpr int kCols = 80, kRows = 25;
-  ScreenCell screen[kRows][kCols];
+  // The text screen of page 0 and its cursor. Its width is the column
+  // count at 0040:004Ah, its height the row count less one at 0040:0084h
+  // plus one (0 there: 25 rows), each up to the largest below.
+  static constexpr int kMaxCols = 132, kMaxRows = 60;
+  ScreenCell screen[kMaxRows][kMaxCols];
   int curRow = 0, curCol = 0;
-  uint8_t attr = 0x07;
+  int cols() const;
+  int rows() const;
+  void clearScreen();              // blank in attribute 07h, the cursor at the top left
   std::string screenText() const;  // rows joined by '\n', trailing blanks cut
                                    // (and empty rows at the bottom dropped)
-  std::string conLog;              // every byte written to the console, in order
+  std::string rowText(int row) const;
+  // The console's text as the video services saw it: each character
+  // written (INT 10h 09h and teletype, BEL included) and each cursor move
+  // as the control characters that make it: CR LF for each row down (a line
+  // end on the bottom row scrolls), CR back to column 0, BS one column back.
+  // A row that fills up and wraps adds nothing.
+  std::string conLog;
 
-  // Scripted keyboard: characters, 0 + scan code for extended keys,
-  // kKeyBreak for Ctrl-Break.
+  // Scripted keyboard (INT 16h): characters; 0 and then the scan code for an
+  // extended key; kKeyBreak for Ctrl-Break (the key 0000h); above FFh a
+  // whole BIOS key word (scan code in the high byte).
   std::deque<int> keys;
-  int keyReads = 0;  // keys taken by readKey
+  int keyReads = 0;  // keys taken by INT 16h function 00h
 
   // Captured DOS standard output (handle 1). writeLimit >= 0 makes the
   // "disk" full after that many bytes; badHandles fail the handle check.
@@ -99,10 +116,23 @@ class SimMachine {
   long writeLimit = -1;
   std::vector<uint8_t> badHandles;
   std::string stderrText;  // what went to handle 2
+
+  // Where the console's text stands for conLog (bios.cpp).
+  struct ConTrace {
+    int col = 0, row = 0;     // where the next character goes
+    int lineFeeds = 0;        // scrolls of the whole screen not yet shown as line ends
+    bool wrapScroll = false;  // the next such scroll is that of a wrapped row
+  } conTrace;
 };
 
-// The platform interface on a simulated machine.
-class SimPlatform final : public Platform {
+// The services that every simulated PC answers: the text screen (INT 10h
+// 02h, 03h, 06h, 09h, 0Eh), the keyboard (INT 16h 00h, 01h) and the DOS
+// handles (INT 21h 40h, 4400h). SimMachine's constructor installs them.
+void installBasicServices(SimMachine& m);
+
+// The platform interface on a simulated machine. A test may derive from it
+// to watch or answer interrupt calls.
+class SimPlatform : public Platform {
  public:
   explicit SimPlatform(SimMachine& m) : m_(m) {}
 
@@ -117,17 +147,6 @@ class SimPlatform final : public Platform {
   uint16_t flagsProbe(uint16_t value) override;
   uint16_t shiftProbe(uint16_t value, uint8_t count) override;
   uint16_t pspSegment() override;
-  uint16_t dosWrite(uint8_t handle, const char* p, uint16_t n, uint16_t& written) override;
-  uint16_t dosCheckHandle(uint8_t handle) override;
-  void conWrite(const char* p, uint16_t n) override;
-  uint8_t conAttr() override;
-  void setConAttr(uint8_t attr) override;
-  uint8_t conRow() override;
-  void conGoto(uint8_t col, uint8_t row) override;
-  void conDeleteRow() override;
-  bool keyPressed() override;
-  int readKey() override;
-  void flushKeys() override;
   [[noreturn]] void terminate(uint8_t code) override;
 
  private:

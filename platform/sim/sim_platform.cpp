@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/sim/machine.h"
 
 namespace {
@@ -7,30 +5,6 @@ namespace {
 // Flag bits that every processor keeps as loaded (CF PF AF ZF SF TF IF DF
 // OF); bit 1 always reads 1.
 constexpr uint16_t kPlainFlags = 0x0FD5;
-constexpr uint16_t kErrInvalidHandle = 6;
-
-bool isBad(const SimMachine& m, uint8_t handle) {
-  return handle > 4 ||
-         std::find(m.badHandles.begin(), m.badHandles.end(), handle) != m.badHandles.end();
-}
-
-void blankRow(SimMachine& m, int row) {
-  for (auto& cell : m.screen[row]) cell = ScreenCell{' ', m.attr};
-}
-
-// Rows from+1 .. bottom move up one; the bottom row is cleared.
-void moveUp(SimMachine& m, int from) {
-  for (int r = from; r < SimMachine::kRows - 1; ++r)
-    std::copy(std::begin(m.screen[r + 1]), std::end(m.screen[r + 1]), std::begin(m.screen[r]));
-  blankRow(m, SimMachine::kRows - 1);
-}
-
-void lineFeed(SimMachine& m) {
-  if (m.curRow < SimMachine::kRows - 1)
-    ++m.curRow;
-  else
-    moveUp(m, 0);
-}
 
 }  // namespace
 
@@ -83,73 +57,5 @@ uint16_t SimPlatform::shiftProbe(uint16_t value, uint8_t count) {
 }
 
 uint16_t SimPlatform::pspSegment() { return m_.psp; }
-
-uint16_t SimPlatform::dosWrite(uint8_t handle, const char* p, uint16_t n, uint16_t& written) {
-  written = 0;
-  if (isBad(m_, handle)) return kErrInvalidHandle;
-  if (handle == 1) {
-    size_t take = n;
-    if (m_.writeLimit >= 0) {
-      size_t room = m_.stdoutText.size() >= static_cast<size_t>(m_.writeLimit)
-                        ? 0
-                        : static_cast<size_t>(m_.writeLimit) - m_.stdoutText.size();
-      take = std::min(take, room);
-    }
-    m_.stdoutText.append(p, take);
-    written = static_cast<uint16_t>(take);
-  } else {
-    if (handle == 2) m_.stderrText.append(p, n);
-    written = n;
-  }
-  return 0;
-}
-
-uint16_t SimPlatform::dosCheckHandle(uint8_t handle) {
-  return isBad(m_, handle) ? kErrInvalidHandle : 0;
-}
-
-void SimPlatform::conWrite(const char* p, uint16_t n) {
-  m_.conLog.append(p, n);
-  for (uint16_t i = 0; i < n; ++i) {
-    char c = p[i];
-    switch (c) {
-      case '\r': m_.curCol = 0; break;
-      case '\n': lineFeed(m_); break;
-      case '\b':
-        if (m_.curCol > 0) --m_.curCol;
-        break;
-      case '\a': break;
-      default:
-        m_.screen[m_.curRow][m_.curCol] = ScreenCell{c, m_.attr};
-        if (++m_.curCol == SimMachine::kCols) {
-          m_.curCol = 0;
-          lineFeed(m_);
-        }
-    }
-  }
-}
-
-uint8_t SimPlatform::conAttr() { return m_.attr; }
-void SimPlatform::setConAttr(uint8_t attr) { m_.attr = attr; }
-uint8_t SimPlatform::conRow() { return static_cast<uint8_t>(m_.curRow); }
-
-void SimPlatform::conGoto(uint8_t col, uint8_t row) {
-  m_.curCol = std::min<int>(col, SimMachine::kCols - 1);
-  m_.curRow = std::min<int>(row, SimMachine::kRows - 1);
-}
-
-void SimPlatform::conDeleteRow() { moveUp(m_, m_.curRow); }
-
-bool SimPlatform::keyPressed() { return !m_.keys.empty(); }
-
-int SimPlatform::readKey() {
-  if (m_.keys.empty()) throw SimKeysExhausted{};
-  int k = m_.keys.front();
-  m_.keys.pop_front();
-  ++m_.keyReads;
-  return k;
-}
-
-void SimPlatform::flushKeys() { m_.keys.clear(); }
 
 void SimPlatform::terminate(uint8_t code) { throw SimExit{code}; }

@@ -53,12 +53,14 @@
 // INT 10h 0Fh reports mode, columns and page from the BIOS data area; INT
 // 10h 00h sets a mode there (columns, page 0, cursor shape, controller base,
 // and 25 rows on EGA-class BIOSes) and clears the screen unless bit 7 of AL
-// is set.
+// is set. The text screen (bios.cpp) takes its width from "columns" and its
+// height from "ega_rows": 42 gives 43 rows, 49 gives 50.
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/describe.h"
 
@@ -241,25 +243,28 @@ void installVideo(SimMachine& m, const json& desc) {
   const bool mono = (mode & 0x7F) == 7;
 
   // The BIOS data area.
-  m.setByte(0x40, 0x49, mode);
-  m.setWord(0x40, 0x4A, static_cast<uint16_t>(kNum.at(v, "columns", w, 1, 255, columnsOf(mode))));
-  m.setByte(0x40, 0x62, static_cast<uint8_t>(kNum.at(v, "page", w, 0, 7, 0)));
-  m.setWord(0x40, 0x60,
+  const uint16_t bda = Bda::kSegment;
+  m.setByte(bda, Bda::kVideoMode, mode);
+  m.setWord(bda, Bda::kColumns,
+            static_cast<uint16_t>(kNum.at(v, "columns", w, 1, 255, columnsOf(mode))));
+  m.setByte(bda, Bda::kVideoPage, static_cast<uint8_t>(kNum.at(v, "page", w, 0, 7, 0)));
+  m.setWord(bda, Bda::kCursorShape,
             static_cast<uint16_t>(kNum.at(v, "cursor", w, 0, 0xFFFF, mono ? 0x0B0C : 0x0607)));
-  m.setWord(0x40, 0x63,
+  m.setWord(bda, Bda::kCrtcBase,
             static_cast<uint16_t>(kNum.at(v, "crtc_base", w, 0, 0xFFFF, mono ? 0x3B4 : 0x3D4)));
-  m.setByte(0x40, 0x84,
+  m.setByte(bda, Bda::kRowsLess1,
             static_cast<uint8_t>(kNum.at(v, "ega_rows", w, 0, 255, (hasEga || hasDcc) ? 24 : 0)));
-  m.setWord(0x40, 0x85,
+  m.setWord(bda, Bda::kFontHeight,
             static_cast<uint16_t>(
                 kNum.at(v, "ega_font_size", w, 0, 0xFFFF, hasDcc ? 16 : (hasEga ? 14 : 0))));
-  m.setByte(0x40, 0x87, static_cast<uint8_t>(kNum.at(v, "ega_info", w, 0, 255, hasEga ? 0x60 : 0)));
+  m.setByte(bda, Bda::kEgaInfo,
+            static_cast<uint8_t>(kNum.at(v, "ega_info", w, 0, 255, hasEga ? 0x60 : 0)));
 
   // INT 10h 0Fh: get the current mode from the data area.
   m.onInt(0x10, 0x0F, [&m](Regs& r) {
-    r.al = m.byte(0x40, 0x49);
-    r.ah = m.byte(0x40, 0x4A);
-    r.bh = m.byte(0x40, 0x62);
+    r.al = m.byte(Bda::kSegment, Bda::kVideoMode);
+    r.ah = m.byte(Bda::kSegment, Bda::kColumns);
+    r.bh = m.byte(Bda::kSegment, Bda::kVideoPage);
   });
 
   // INT 10h 00h: set a mode.
@@ -267,17 +272,14 @@ void installVideo(SimMachine& m, const json& desc) {
   m.onInt(0x10, 0x00, [&m, egaClass](Regs& r) {
     const uint8_t newMode = r.al & 0x7F;
     const bool newMono = newMode == 7;
-    m.setByte(0x40, 0x49, newMode);
-    m.setWord(0x40, 0x4A, columnsOf(newMode));
-    m.setByte(0x40, 0x62, 0);
-    m.setWord(0x40, 0x60, newMono ? 0x0B0C : 0x0607);
-    m.setWord(0x40, 0x63, newMono ? 0x3B4 : 0x3D4);
-    if (egaClass) m.setByte(0x40, 0x84, 24);
-    if (!(r.al & 0x80)) {
-      for (auto& row : m.screen)
-        for (auto& cell : row) cell = ScreenCell{};
-      m.curRow = m.curCol = 0;
-    }
+    const uint16_t bda = Bda::kSegment;
+    m.setByte(bda, Bda::kVideoMode, newMode);
+    m.setWord(bda, Bda::kColumns, columnsOf(newMode));
+    m.setByte(bda, Bda::kVideoPage, 0);
+    m.setWord(bda, Bda::kCursorShape, newMono ? 0x0B0C : 0x0607);
+    m.setWord(bda, Bda::kCrtcBase, newMono ? 0x3B4 : 0x3D4);
+    if (egaClass) m.setByte(bda, Bda::kRowsLess1, 24);
+    if (!(r.al & 0x80)) m.clearScreen();
   });
 
   if (hasDcc) {
@@ -308,8 +310,10 @@ void installVideo(SimMachine& m, const json& desc) {
         r.ch = features;
         r.cl = switches;
       } else if (r.bl == 0x34 && r.al <= 1) {
-        const uint8_t info = m.byte(0x40, 0x87);
-        m.setByte(0x40, 0x87, static_cast<uint8_t>(r.al ? (info | 1) : (info & ~1)));
+        const uint8_t info = m.byte(Bda::kSegment, Bda::kEgaInfo);
+        const uint8_t off = Bda::kEgaNoCursorEmulation;
+        m.setByte(Bda::kSegment, Bda::kEgaInfo,
+                  static_cast<uint8_t>(r.al ? (info | off) : (info & ~off)));
         r.al = 0x12;
       }
     });
@@ -364,7 +368,7 @@ void installVideo(SimMachine& m, const json& desc) {
     auto crtc = std::make_shared<OtherCrtc>();
     crtc->keeps = flagAt(*it, "keeps", wo, true);
     crtc->regs[0x0F] = static_cast<uint8_t>(kNum.at(*it, "cursor_low", wo, 0, 255, 0));
-    const uint16_t index = static_cast<uint16_t>(m.word(0x40, 0x63) ^ 0x60);
+    const uint16_t index = static_cast<uint16_t>(m.word(Bda::kSegment, Bda::kCrtcBase) ^ 0x60);
     m.ports[index] = SimMachine::Port{[crtc] { return crtc->index; },
                                       [crtc](uint8_t x) { crtc->index = x & 0x1F; }};
     m.ports[static_cast<uint16_t>(index + 1)] =

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string tail = tailFrom(data, size < 127 ? size : 127);
   Args args = Args::fromTail(tail.data(), static_cast<unsigned>(tail.size()));
   TextPlatform pc;
-  TextChannel con(pc);
+  Console screen(pc);
+  TextChannel con(screen);
   con.assignConsole();
   con.rewrite();
   Options o;

@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> original(blk, blk + len);
 
   NullPlatform pc;
-  TextChannel out(pc);
+  Console con(pc);
+  TextChannel out(con);
   out.assignHandle(1);
   out.rewrite();
 

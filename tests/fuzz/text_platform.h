@@ -1,5 +1,6 @@
-// A machine for fuzz targets that only write text: standard output and the
-// console are collected; memory, ports and services answer nothing.
+// A machine for fuzz targets that only write text: what goes to DOS handles
+// and what the console shows are collected; memory and ports answer nothing,
+// and of the services only those of text output and the keyboard.
 #pragma once
 
 #include <cstdlib>
@@ -10,7 +11,7 @@
 class TextPlatform : public Platform {
  public:
   std::string out;      // DOS handles
-  std::string console;  // the console channel
+  std::string console;  // the console: characters, and CR LF for each row the cursor moves down
 
   uint8_t peekb(uint16_t, uint16_t) override { return 0; }
   uint16_t peekw(uint16_t, uint16_t) override { return 0; }
@@ -19,24 +20,41 @@ class TextPlatform : public Platform {
   void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override {}
   uint8_t inp(uint16_t) override { return 0xFF; }
   void outp(uint16_t, uint8_t) override {}
-  void intr(uint8_t, Regs&) override {}
   uint16_t flagsProbe(uint16_t v) override { return v; }
   uint16_t shiftProbe(uint16_t v, uint8_t) override { return v; }
   uint16_t pspSegment() override { return 0; }
-  uint16_t dosWrite(uint8_t, const char* p, uint16_t n, uint16_t& written) override {
-    out.append(p, n);
-    written = n;
-    return 0;
-  }
-  uint16_t dosCheckHandle(uint8_t) override { return 0; }
-  void conWrite(const char* p, uint16_t n) override { console.append(p, n); }
-  uint8_t conAttr() override { return 7; }
-  void setConAttr(uint8_t) override {}
-  uint8_t conRow() override { return 0; }
-  void conGoto(uint8_t, uint8_t) override {}
-  void conDeleteRow() override {}
-  bool keyPressed() override { return false; }
-  int readKey() override { return 27; }
-  void flushKeys() override {}
   [[noreturn]] void terminate(uint8_t) override { std::abort(); }
+
+  // Every console write starts at the top left of an endless screen.
+  void intr(uint8_t vector, Regs& r) override {
+    const uint16_t fn = static_cast<uint16_t>(vector << 8 | r.ah);
+    switch (fn) {
+      case 0x2140:  // write to a handle
+        out.append(static_cast<const char*>(r.data), r.cx);
+        r.ax = r.cx;
+        break;
+      case 0x1003:  // cursor position
+        col_ = row_ = 0;
+        r.dx = 0;
+        break;
+      case 0x1002:  // set the cursor
+        if (r.dh > row_)
+          for (; row_ < r.dh; ++row_) console += "\r\n";
+        else if (r.dl < col_)
+          console += '\r';
+        row_ = r.dh;
+        col_ = r.dl;
+        break;
+      case 0x1009:  // character and attribute
+      case 0x100E:  // teletype
+        console += static_cast<char>(r.al);
+        ++col_;
+        break;
+      case 0x1600: r.ax = 27; break;                                             // Esc
+      case 0x1601: r.flags = static_cast<uint16_t>(r.flags | kZeroFlag); break;  // no key
+    }
+  }
+
+ private:
+  uint8_t col_ = 0, row_ = 0;
 };

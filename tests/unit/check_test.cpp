@@ -109,7 +109,8 @@ TEST_P(ParseTest, FlagsLeftoverAndMessages) {
 
   SimMachine m;
   SimPlatform pc(m);
-  TextChannel con(pc);
+  Console screen(pc);
+  TextChannel con(screen);
   con.assignConsole();
   con.rewrite();
   Options o;

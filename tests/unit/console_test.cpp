@@ -45,15 +45,16 @@ TEST(Color, ForegroundThenBackground) {
   for (const Case& c : cases) {
     SimMachine m;
     SimPlatform pc(m);
-    m.attr = c.before;
-    COLOR(pc, c.fg, c.bg);
-    EXPECT_EQ(m.attr, c.after) << int(c.fg) << "," << int(c.bg);
+    Console con(pc);
+    con.attr = c.before;
+    COLOR(con, c.fg, c.bg);
+    EXPECT_EQ(con.attr, c.after) << int(c.fg) << "," << int(c.bg);
   }
 }
 
 class ChannelTest : public ::testing::Test {
  protected:
-  ChannelTest() : pc(m), rt(pc), misc(pc) {
+  ChannelTest() : pc(m), rt(pc), misc(rt.console) {
     m.onInt(0x10, 0x0F, [](Regs& r) {
       r.al = 3;
       r.ah = 80;
@@ -81,7 +82,7 @@ TEST_F(ChannelTest, OrdinaryOutputFollowsRedirectionConsoleTextStaysOnScreen) {
   EXPECT_FALSE(misc.REDIRECT);
   REDIRECTION(rt, misc, true);
   EXPECT_TRUE(misc.REDIRECT);
-  TextChannel con(pc);
+  TextChannel con(rt.console);
   con.assignConsole();
   con.rewrite();
   rt.output.writeln("to the file");

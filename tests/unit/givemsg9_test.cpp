@@ -48,66 +48,39 @@ struct KeyRead {
 // `timed` is pressed once `afterLines` help lines are out (pressed while the
 // text scrolls); each press of `typed` answers the pager when it waits for
 // a key with the buffer empty. A press may be several codes (arrow keys).
+// Each BIOS key read is recorded.
 struct TimedKey {
   size_t afterLines;
   int key;
 };
 
-class KeyboardPlatform final : public Platform {
+class KeyboardPlatform final : public SimPlatform {
  public:
   KeyboardPlatform(SimMachine& m, std::vector<TimedKey> timed, std::deque<std::vector<int>> typed)
-      : m_(m), sim_(m), timed_(std::move(timed)), typed_(std::move(typed)) {}
+      : SimPlatform(m), m_(m), timed_(std::move(timed)), typed_(std::move(typed)) {}
 
+  const Console* console = nullptr;  // whose attribute a key read records
   std::vector<KeyRead> reads;
   int keyChecks = 0;
 
-  bool keyPressed() override {
-    ++keyChecks;
-    release();
-    return sim_.keyPressed();
-  }
-  int readKey() override {
-    release();
-    if (m_.keys.empty() && !typed_.empty()) {
-      for (int k : typed_.front()) m_.keys.push_back(k);
-      typed_.pop_front();
+  // INT 16h: 01h asks for a waiting key, 00h reads one.
+  void intr(uint8_t vector, Regs& r) override {
+    if (vector == 0x16 && r.ah == 0x01) {
+      ++keyChecks;
+      release();
+    } else if (vector == 0x16 && r.ah == 0x00) {
+      release();
+      if (m_.keys.empty() && !typed_.empty()) {
+        for (int k : typed_.front()) m_.keys.push_back(k);
+        typed_.pop_front();
+      }
+      KeyRead k{countLines(m_.stdoutText), m_.rowText(m_.curRow), "", console->attr};
+      for (int c = 0; c < m_.cols(); ++c)
+        k.rowAttr += static_cast<char>(m_.screen[m_.curRow][c].attr);
+      reads.push_back(k);
     }
-    KeyRead r{countLines(m_.stdoutText), "", "", m_.attr};
-    for (const ScreenCell& c : m_.screen[m_.curRow]) {
-      r.row += c.ch;
-      r.rowAttr += static_cast<char>(c.attr);
-    }
-    reads.push_back(r);
-    return sim_.readKey();
+    SimPlatform::intr(vector, r);
   }
-
-  uint8_t peekb(uint16_t s, uint16_t o) override { return sim_.peekb(s, o); }
-  uint16_t peekw(uint16_t s, uint16_t o) override { return sim_.peekw(s, o); }
-  void pokeb(uint16_t s, uint16_t o, uint8_t v) override { sim_.pokeb(s, o, v); }
-  void readBlock(uint16_t s, uint16_t o, void* d, uint16_t n) override {
-    sim_.readBlock(s, o, d, n);
-  }
-  void writeBlock(uint16_t s, uint16_t o, const void* p, uint16_t n) override {
-    sim_.writeBlock(s, o, p, n);
-  }
-  uint8_t inp(uint16_t port) override { return sim_.inp(port); }
-  void outp(uint16_t port, uint8_t v) override { sim_.outp(port, v); }
-  void intr(uint8_t v, Regs& r) override { sim_.intr(v, r); }
-  uint16_t flagsProbe(uint16_t v) override { return sim_.flagsProbe(v); }
-  uint16_t shiftProbe(uint16_t v, uint8_t c) override { return sim_.shiftProbe(v, c); }
-  uint16_t pspSegment() override { return sim_.pspSegment(); }
-  uint16_t dosWrite(uint8_t h, const char* p, uint16_t n, uint16_t& w) override {
-    return sim_.dosWrite(h, p, n, w);
-  }
-  uint16_t dosCheckHandle(uint8_t h) override { return sim_.dosCheckHandle(h); }
-  void conWrite(const char* p, uint16_t n) override { sim_.conWrite(p, n); }
-  uint8_t conAttr() override { return sim_.conAttr(); }
-  void setConAttr(uint8_t a) override { sim_.setConAttr(a); }
-  uint8_t conRow() override { return sim_.conRow(); }
-  void conGoto(uint8_t c, uint8_t r) override { sim_.conGoto(c, r); }
-  void conDeleteRow() override { sim_.conDeleteRow(); }
-  void flushKeys() override { sim_.flushKeys(); }
-  [[noreturn]] void terminate(uint8_t code) override { sim_.terminate(code); }
 
  private:
   void release() {
@@ -119,7 +92,6 @@ class KeyboardPlatform final : public Platform {
   }
 
   SimMachine& m_;
-  SimPlatform sim_;
   std::vector<TimedKey> timed_;
   std::deque<std::vector<int>> typed_;
 };
@@ -148,13 +120,14 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
   });
   KeyboardPlatform pc(m, std::move(timed), std::move(typed));
   Runtime rt(pc);
+  pc.console = &rt.console;
   rt.start();
   rt.output.assignHandle(1);
   rt.output.rewrite();
-  TextChannel con(pc);
+  TextChannel con(rt.console);
   con.assignConsole();
   con.rewrite();
-  m.attr = 0x4E;
+  rt.console.attr = 0x4E;
   if (prepare) prepare(m);
 
   HelpRun run;
@@ -236,8 +209,9 @@ TEST(Pager, PauseDeletesTheStatusBarRow) {
 TEST(Pager, ArrowStepsOneLine) {
   HelpRun r = runHelp(false, {}, {kDown, kDown, {kEsc}});
   // Page pause at 23 lines takes the 0; one line later the scan code stops
-  // the output, which waits there; the second arrow steps one line more.
-  EXPECT_EQ(linesAtReads(r), (std::vector<size_t>{23, 24, 24, 25, 25}));
+  // the output, which waits there for the second arrow; that steps one line
+  // more. Only the waits read the BIOS.
+  EXPECT_EQ(linesAtReads(r), (std::vector<size_t>{23, 24, 25}));
   EXPECT_EQ(r.end, HelpRun::End::Exited);
   EXPECT_EQ(countLines(r.out), 25u);
 }

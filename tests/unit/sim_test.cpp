@@ -1,10 +1,14 @@
 // The simulated machine itself: the builder's memory layout, its refusal of
-// bad descriptions, the screen, the processor probes and the key scripts.
+// bad descriptions, the processor probes and the key scripts; the shared
+// console, keyboard and DOS handles on its BIOS and DOS services.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "platform/console.h"
+#include "platform/dosapi.h"
+#include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
@@ -207,46 +211,104 @@ TEST(Builder, LoadMachineNamesTheFileAndTheProblem) {
   EXPECT_EQ(loadMachine("default"), defaultMachine()) << "library file and built-in agree";
 }
 
-class SimScreen : public testing::Test {
- protected:
-  SimMachine m;
-  SimPlatform pc{m};
-  void write(const std::string& s) { pc.conWrite(s.data(), static_cast<uint16_t>(s.size())); }
+// The shared console on screens of each size the BIOS data area gives.
+struct ScreenCase {
+  uint8_t columns, rowsLess1;  // 0040:004Ah and 0040:0084h
+  int cols, rows;              // the screen they make
 };
 
-TEST_F(SimScreen, ScrollsAtTheBottomInTheCurrentAttribute) {
-  for (int i = 0; i < 25; ++i) write("line " + std::to_string(i) + "\r\n");
-  pc.setConAttr(0x1E);
+// clang-format off
+const ScreenCase kScreens[] = {
+    {40, 0,  40, 25},  // a CGA BIOS keeps no row count
+    {80, 0,  80, 25},
+    {0,  0,  80, 25},  // nothing set: 80 x 25
+    {80, 24, 80, 25},
+    {80, 42, 80, 43},  // EGA 8x8 font
+    {80, 49, 80, 50},  // VGA 8x8 font
+    {40, 49, 40, 50},
+};
+// clang-format on
+
+class SharedConsole : public testing::TestWithParam<ScreenCase> {
+ protected:
+  SharedConsole() {
+    m.setByte(Bda::kSegment, Bda::kColumns, GetParam().columns);
+    m.setByte(Bda::kSegment, Bda::kRowsLess1, GetParam().rowsLess1);
+  }
+  void write(const std::string& s) { con.write(s.data(), static_cast<uint16_t>(s.size())); }
+  std::string row(int r) {
+    std::string t = m.rowText(r);
+    return t.erase(t.find_last_not_of(' ') + 1);
+  }
+  SimMachine m;
+  SimPlatform pc{m};
+  Console con{pc};
+};
+
+TEST_P(SharedConsole, ScrollsAtTheBottomInTheCurrentAttribute) {
+  const ScreenCase& c = GetParam();
+  ASSERT_EQ(m.cols(), c.cols);
+  ASSERT_EQ(m.rows(), c.rows);
+  for (int i = 0; i < c.rows; ++i) {
+    if (i == c.rows - 1) con.attr = 0x1E;  // the line end that scrolls
+    write("line " + std::to_string(i) + "\r\n");
+  }
   write("last");
-  EXPECT_EQ(m.curRow, 24);
-  EXPECT_EQ(m.screen[0][5].ch, '1') << "line 0 scrolled off";
-  EXPECT_EQ(m.screen[24][0].ch, 'l');
-  EXPECT_EQ(m.screen[24][0].attr, 0x1E);
-  EXPECT_EQ(m.screen[23][5].ch, '2');  // "line 24"
-  // A full row wraps to the next one; BS steps back, CR returns.
-  pc.conGoto(0, 10);
-  write(std::string(80, 'x') + "ab\bc\rZ");
-  EXPECT_EQ(m.screen[11][0].ch, 'Z');
-  EXPECT_EQ(m.screen[11][1].ch, 'c');
-  EXPECT_EQ(m.curCol, 1);
-  EXPECT_EQ(m.conLog.substr(m.conLog.size() - 6), "ab\bc\rZ");
+  EXPECT_EQ(m.curRow, c.rows - 1);
+  EXPECT_EQ(row(0), "line 1") << "line 0 scrolled off";
+  EXPECT_EQ(row(c.rows - 2), "line " + std::to_string(c.rows - 1));
+  EXPECT_EQ(row(c.rows - 1), "last");
+  EXPECT_EQ(m.screen[c.rows - 1][0].attr, 0x1E);
+  EXPECT_EQ(m.screen[c.rows - 1][4].attr, 0x1E) << "the new bottom row is blank in it";
+  EXPECT_EQ(m.conLog.substr(0, 16), "line 0\r\nline 1\r\n");
 }
 
-TEST_F(SimScreen, DeleteRowMovesTheRowsBelowUp) {
-  for (int i = 0; i < 25; ++i) {
-    pc.conGoto(0, static_cast<uint8_t>(i));
-    write(std::string(1, static_cast<char>('A' + i)));
+TEST_P(SharedConsole, FullRowWrapsBsStepsBackCrReturns) {
+  const ScreenCase& c = GetParam();
+  con.moveTo(0, 3);
+  write(std::string(c.cols, 'x') + "ab\bc\rZ");
+  EXPECT_EQ(row(3), std::string(c.cols, 'x'));
+  EXPECT_EQ(row(4), "Zc");
+  EXPECT_EQ(m.curCol, 1);
+  EXPECT_EQ(con.row(), 4);
+  EXPECT_EQ(m.conLog, "\r\n\r\n\r\n" + std::string(c.cols, 'x') + "ab\bc\rZ");
+  // The bottom row wraps by scrolling.
+  con.moveTo(0, static_cast<uint8_t>(c.rows - 1));
+  write(std::string(c.cols, 'y') + "z");
+  EXPECT_EQ(row(c.rows - 2), std::string(c.cols, 'y'));
+  EXPECT_EQ(row(c.rows - 1), "z");
+}
+
+TEST_P(SharedConsole, DeleteRowMovesTheRowsBelowUp) {
+  const ScreenCase& c = GetParam();
+  for (int i = 0; i < c.rows; ++i) {
+    con.moveTo(0, static_cast<uint8_t>(i));
+    write(std::string(1, static_cast<char>('!' + i)));
   }
-  pc.conGoto(3, 2);
-  pc.conDeleteRow();
-  EXPECT_EQ(pc.conRow(), 2);
-  EXPECT_EQ(m.screen[1][0].ch, 'B');
-  EXPECT_EQ(m.screen[2][0].ch, 'D');
-  EXPECT_EQ(m.screen[23][0].ch, 'Y');
-  EXPECT_EQ(m.screen[24][0].ch, ' ');
-  std::string text = m.screenText();
-  EXPECT_EQ(text.substr(0, 6), "A\nB\nD\n");
-  EXPECT_EQ(text.back(), 'Y') << "empty bottom rows are dropped";
+  con.attr = 0x4E;
+  con.moveTo(3, 2);
+  con.deleteRow();
+  EXPECT_EQ(con.row(), 2);
+  EXPECT_EQ(row(1), "\"");
+  EXPECT_EQ(row(2), "$");
+  EXPECT_EQ(row(c.rows - 2), std::string(1, static_cast<char>('!' + c.rows - 1)));
+  EXPECT_EQ(row(c.rows - 1), "");
+  EXPECT_EQ(m.screen[c.rows - 1][c.cols - 1].attr, 0x4E);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SharedConsole, testing::ValuesIn(kScreens));
+
+TEST(SharedConsoleBell, BelBeepsThroughTheTeletypeAndIsNotShown) {
+  SimMachine m;
+  SimPlatform pc(m);
+  Console con(pc);
+  con.write("a\ab", 3);
+  EXPECT_EQ(m.screenText(), "ab");
+  EXPECT_EQ(m.curCol, 2);
+  EXPECT_EQ(m.conLog, "a\ab");
+  int bells = 0;
+  for (const auto& call : m.intLog) bells += call.vector == 0x10 && call.ax == 0x0E07;
+  EXPECT_EQ(bells, 1);
 }
 
 // The probe sequence of the processor test, as each class answers it.
@@ -274,28 +336,77 @@ TEST(SimDos, WriteLimitGivesShortCountsAndBadHandlesFail) {
   m.badHandles = {3};
   SimPlatform pc(m);
   uint16_t written = 0;
-  EXPECT_EQ(pc.dosWrite(1, "abc", 3, written), 0);
+  EXPECT_EQ(dosWrite(pc, 1, "abc", 3, written), 0);
   EXPECT_EQ(written, 3);
-  EXPECT_EQ(pc.dosWrite(1, "defg", 4, written), 0);
+  EXPECT_EQ(dosWrite(pc, 1, "defg", 4, written), 0);
   EXPECT_EQ(written, 2);
-  EXPECT_EQ(pc.dosWrite(1, "h", 1, written), 0);
+  EXPECT_EQ(dosWrite(pc, 1, "h", 1, written), 0);
   EXPECT_EQ(written, 0);
+  EXPECT_EQ(dosWrite(pc, 2, "err", 3, written), 0);
+  EXPECT_EQ(written, 3);
   EXPECT_EQ(m.stdoutText, "abcde");
-  EXPECT_NE(pc.dosCheckHandle(3), 0);
-  EXPECT_NE(pc.dosWrite(3, "x", 1, written), 0);
-  EXPECT_EQ(pc.dosCheckHandle(1), 0);
+  EXPECT_EQ(m.stderrText, "err");
+  EXPECT_EQ(dosCheckHandle(pc, 3), 6);
+  EXPECT_EQ(dosWrite(pc, 3, "x", 1, written), 6);
+  EXPECT_EQ(dosCheckHandle(pc, 1), 0);
+  EXPECT_EQ(dosCheckHandle(pc, 5), 6);
+  // Without Regs::data the text is read at DS:DX in the machine.
+  m.setBytes(0x2000, 0x10, "mem");
+  Regs r;
+  r.ah = 0x40;
+  r.bx = 2;
+  r.cx = 3;
+  r.ds = 0x2000;
+  r.dx = 0x10;
+  m.callInt(0x21, r);
+  EXPECT_EQ(m.stderrText, "errmem");
 }
 
-TEST(SimKeys, ScriptIsReadInOrderAndRunsOut) {
+// The shared keyboard on the BIOS key words of a script.
+TEST(SharedKeyboard, ExtendedKeysGiveZeroThenScanCode) {
+  struct Case {
+    const char* what;
+    std::deque<int> script;
+    std::vector<int> reads;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"character",            {'a'},           {'a'}},
+      {"extended key",         {0, 0x48},       {0, 0x48}},
+      {"grey arrow, E0h",      {0x48E0},        {0, 0x48}},
+      {"Alt+224 on keypad",    {0x00E0},        {0xE0}},
+      {"Ctrl-Break, 0000h",    {kKeyBreak},     {kKeyBreak}},
+      {"key after extended",   {0, 0x50, 'q'},  {0, 0x50, 'q'}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SimMachine m;
+    SimPlatform pc(m);
+    Keyboard kbd(pc);
+    m.keys = c.script;
+    std::vector<int> got;
+    while (kbd.pressed()) got.push_back(kbd.read());
+    EXPECT_EQ(got, c.reads) << c.what;
+    EXPECT_THROW(kbd.read(), SimKeysExhausted) << c.what;
+  }
+}
+
+TEST(SharedKeyboard, FlushEmptiesBufferAndPendingScanCode) {
   SimMachine m;
-  m.keys = parseKeys("a{esc}{DOWN}{BREAK}{{}{}}{F10}");
-  EXPECT_EQ(m.keys, (std::deque<int>{'a', 27, 0, 80, kKeyBreak, '{', '}', 0, 68}));
   SimPlatform pc(m);
-  EXPECT_TRUE(pc.keyPressed());
-  EXPECT_EQ(pc.readKey(), 'a');
-  pc.flushKeys();
-  EXPECT_FALSE(pc.keyPressed());
-  EXPECT_THROW(pc.readKey(), SimKeysExhausted);
+  Keyboard kbd(pc);
+  m.keys = {0, 0x3B, 'x', 'y'};
+  EXPECT_EQ(kbd.read(), 0);
+  kbd.flush();
+  EXPECT_FALSE(kbd.pressed());
+  EXPECT_TRUE(m.keys.empty());
+  m.keys = {'z'};
+  EXPECT_EQ(kbd.read(), 'z') << "no scan code left over";
+}
+
+TEST(SimKeys, ScriptParses) {
+  EXPECT_EQ(parseKeys("a{esc}{DOWN}{BREAK}{{}{}}{F10}"),
+            (std::deque<int>{'a', 27, 0, 80, kKeyBreak, '{', '}', 0, 68}));
   EXPECT_THROW(parseKeys("{NOPE}"), std::invalid_argument);
   EXPECT_THROW(parseKeys("ab{ESC"), std::invalid_argument);
 }

@@ -309,7 +309,7 @@ TEST(TpenvBlock, MoveIsSafeForOverlappingRanges) {
 class TpenvMachine : public ::testing::Test {
  protected:
   static constexpr uint16_t kSeg = 0x2041;
-  TpenvMachine() : pc(m), out(pc) {
+  TpenvMachine() : pc(m), con(pc), out(con) {
     out.assignHandle(1);
     out.rewrite();
   }
@@ -320,6 +320,7 @@ class TpenvMachine : public ::testing::Test {
   }
   SimMachine m;
   SimPlatform pc;
+  Console con;
   TextChannel out;
   ENVREC env;
 };

@@ -1,0 +1,135 @@
+#include "platform/console.h"
+
+#include "platform/pc.h"
+
+namespace {
+
+uint8_t page(Platform& pc) { return pc.peekb(Bda::kSegment, Bda::kVideoPage); }
+uint8_t columns(Platform& pc) { return Bda::columnsOf(pc.peekb(Bda::kSegment, Bda::kColumns)); }
+uint8_t lastRow(Platform& pc) { return Bda::lastRowOf(pc.peekb(Bda::kSegment, Bda::kRowsLess1)); }
+
+}  // namespace
+
+void Console::cursor(uint8_t& col, uint8_t& row) {
+  Regs r;
+  r.ah = 0x03;
+  r.bh = page(pc);
+  pc.intr(0x10, r);
+  col = r.dl;
+  row = r.dh;
+}
+
+// The new bottom row is blank in the current attribute.
+void Console::scrollUp(uint8_t top) {
+  Regs r;
+  r.ax = 0x0601;
+  r.bh = attr;
+  r.ch = top;
+  r.cl = 0;
+  r.dh = lastRow(pc);
+  r.dl = static_cast<uint8_t>(columns(pc) - 1);
+  pc.intr(0x10, r);
+}
+
+void Console::write(const char* p, uint16_t n) {
+  uint8_t col, row;
+  cursor(col, row);
+  const uint8_t cols = columns(pc);
+  const uint8_t last = lastRow(pc);
+  const uint8_t pg = page(pc);
+  bool moved = false;  // the BIOS cursor lags behind col/row
+  auto lineFeed = [&] {
+    if (row < last)
+      ++row;
+    else
+      scrollUp(0);
+  };
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint8_t c = static_cast<uint8_t>(p[i]);
+    if (c == '\r') {
+      col = 0;
+    } else if (c == '\n') {
+      lineFeed();
+    } else if (c == '\b') {
+      if (col > 0) --col;
+    } else if (c == 7) {
+      Regs b;
+      b.ax = 0x0E07;  // teletype output of BEL: beeps, the cursor stays
+      b.bh = pg;
+      pc.intr(0x10, b);
+      continue;
+    } else {
+      if (moved) moveTo(col, row);
+      Regs w;
+      w.ah = 0x09;  // character and attribute at the cursor
+      w.al = c;
+      w.bh = pg;
+      w.bl = attr;
+      w.cx = 1;
+      pc.intr(0x10, w);
+      if (++col >= cols) {
+        col = 0;
+        lineFeed();
+      }
+    }
+    moved = true;
+  }
+  if (moved) moveTo(col, row);
+}
+
+uint8_t Console::row() {
+  uint8_t col, row;
+  cursor(col, row);
+  return row;
+}
+
+void Console::moveTo(uint8_t col, uint8_t row) {
+  Regs r;
+  r.ah = 0x02;
+  r.bh = page(pc);
+  r.dh = row;
+  r.dl = col;
+  pc.intr(0x10, r);
+}
+
+void Console::deleteRow() { scrollUp(row()); }
+
+bool Keyboard::pressed() {
+  if (pending_ >= 0) return true;
+  Regs r;
+  r.ah = 0x01;
+  pc_.intr(0x16, r);
+  return (r.flags & kZeroFlag) == 0;
+}
+
+int Keyboard::read() {
+  if (pending_ >= 0) {
+    int scan = pending_;
+    pending_ = -1;
+    return scan;
+  }
+  Regs r;
+  r.ah = 0x00;
+  pc_.intr(0x16, r);
+  if (r.ax == 0) return kKeyBreak;
+  // An extended key: AL 0, or E0h for the keys of the enhanced keyboard
+  // (AH 0 with AL E0h is the character E0h typed with Alt and the keypad).
+  if (r.al == 0 || (r.al == 0xE0 && r.ah != 0)) {
+    pending_ = r.ah;
+    return 0;
+  }
+  return r.al;
+}
+
+void Keyboard::flush() {
+  pending_ = -1;
+  for (;;) {
+    Regs r;
+    r.ah = 0x01;
+    pc_.intr(0x16, r);
+    if (r.flags & kZeroFlag) break;
+    Regs k;
+    k.ah = 0x00;
+    pc_.intr(0x16, k);
+  }
+}
