@@ -148,16 +148,24 @@ class WindowedDosbox:
         return env
 
     def _start_dosbox(self):
-        self.dosbox = subprocess.Popen(
-            ["dosbox", "-conf", self.conf, "-noconsole"], cwd=self.dir, env=self._env(),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            out = self._xdotool("search", "--onlyvisible", "--name", "DOSBox", check=False)
-            if out.strip():
-                self.window = out.split()[0]
+        # On a loaded machine the window can take long to appear, and DOSBox
+        # now and then fails to open it at all: it is started afresh then.
+        for _ in range(3):
+            self.dosbox = subprocess.Popen(
+                ["dosbox", "-conf", self.conf, "-noconsole"], cwd=self.dir, env=self._env(),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 60
+            while time.time() < deadline and self.dosbox.poll() is None:
+                out = self._xdotool("search", "--onlyvisible", "--name", "DOSBox", check=False)
+                if out.strip():
+                    self.window = out.split()[0]
+                    break
+                time.sleep(0.2)
+            if self.window:
                 break
-            time.sleep(0.2)
+            if self.dosbox.poll() is None:
+                self.dosbox.kill()
+            self.dosbox.wait()
         else:
             raise RuntimeError("no DOSBox window appeared")
         # No window manager: the pointer inside the window gives it the keys.
