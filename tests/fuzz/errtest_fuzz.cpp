@@ -10,6 +10,8 @@
 
 #include "driver/errtest.h"
 
+namespace kestrix {
+
 namespace {
 
 struct Reading {
@@ -154,3 +156,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(std::string(cmd.s, cmd.len) == expected);
   return 0;
 }
+
+}  // namespace kestrix

@@ -8,6 +8,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -312,3 +314,5 @@ TEST(SimPsp, CommandTailIsCutAndEndsWithCr) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

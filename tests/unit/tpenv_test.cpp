@@ -10,6 +10,8 @@
 
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -536,3 +538,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace kestrix
