@@ -1,6 +1,5 @@
 #include "console/miscutil.h"
 
-
 namespace kestrix {
 
 void MISCUTIL_INIT(MiscUtil& m) { m.REDIRECT = false; }

@@ -26,12 +26,14 @@ struct Diskette {
   const char* desc;
 };
 
+// clang-format off
 const Diskette kDiskettes[] = {
     {340, 370, "525360"},
     {700, 740, "35720"},
     {1100, 1300, "52512"},
     {1301, 1500, "35144"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -14,34 +14,48 @@ struct VideoName {
   uint8_t code;
 };
 
+// clang-format off
 // Display combination codes 00h to 0Ch; 0Dh to FEh and FFh follow below.
 constexpr VideoName kDisplayCodes[] = {
-    {"NODISPLAY", "NONE", 1},   {"MDAMONO", "MDA", 2},      {"CGACOLOR", "CGA", 3},
-    {"DCC3", "3", 4},           {"EGACOLOR", "EGAC", 5},    {"EGAMONO", "EGAM", 6},
-    {"PGCCOLOR", "PGCC", 7},    {"VGAMONO", "VGAM", 8},     {"VGACOLOR", "VGAC", 9},
-    {"DCC9-DCC10", "9-10", 10}, {"DCC9-DCC10", "9-10", 10}, {"MCGAMONO", "MCGM", 11},
-    {"MCGACOLOR", "MCGC", 12},
+    {"NODISPLAY",  "NONE", 1},   // 00h
+    {"MDAMONO",    "MDA",  2},
+    {"CGACOLOR",   "CGA",  3},
+    {"DCC3",       "3",    4},
+    {"EGACOLOR",   "EGAC", 5},
+    {"EGAMONO",    "EGAM", 6},
+    {"PGCCOLOR",   "PGCC", 7},
+    {"VGAMONO",    "VGAM", 8},
+    {"VGACOLOR",   "VGAC", 9},
+    {"DCC9-DCC10", "9-10", 10},  // 09h
+    {"DCC9-DCC10", "9-10", 10},  // 0Ah
+    {"MCGAMONO",   "MCGM", 11},
+    {"MCGACOLOR",  "MCGC", 12},  // 0Ch
 };
-constexpr VideoName kUnlisted = {"NA", "NA", 13};
-constexpr VideoName kUnknown = {"UNKNOWN", "UNKN", 25};
+constexpr VideoName kUnlisted = {"NA",      "NA",   13};
+constexpr VideoName kUnknown  = {"UNKNOWN", "UNKN", 25};
 
 // HERCMODEL, for a monochrome display without the display combination code.
 constexpr VideoName kHercules[] = {
-    {"MDAMONO", "MDA", 2},
-    {"HGCMONO", "HGCM", 22},
-    {"HGCPLUS", "HGCP", 23},
+    {"MDAMONO",     "MDA",  2},   // NOHERC
+    {"HGCMONO",     "HGCM", 22},
+    {"HGCPLUS",     "HGCP", 23},
     {"HERCINCOLOR", "HGCC", 24},
 };
 
 // The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the codes
 // it does not name (07h: a PC running the 3270 Workstation Program) are NA.
 constexpr VideoName k3270[] = {
-    {"5151-5272", "5151", 14}, {"3295", "3295", 15},     {"5151-5272", "5151", 14},
-    {"5279", "5279", 16},      {"5379-C01", "379C", 17}, {"5379-M01", "379M", 18},
+    {"5151-5272", "5151", 14},  // 00h
+    {"3295",      "3295", 15},
+    {"5151-5272", "5151", 14},
+    {"5279",      "5279", 16},
+    {"5379-C01",  "379C", 17},
+    {"5379-M01",  "379M", 18},  // 05h
 };
 
-constexpr VideoName kCgaMulti = {"CGACOLOR", "CGA", 3};
-constexpr VideoName kCgaSingle = {"CGABW", "CGAB", 26};
+constexpr VideoName kCgaMulti  = {"CGACOLOR", "CGA",  3};
+constexpr VideoName kCgaSingle = {"CGABW",    "CGAB", 26};
+// clang-format on
 
 // The CGA monitor question of +P; the key comes from the keyboard, not from
 // standard input, and only M or S (either case) answers it.

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "detect/qwik.h"
 #include "common/findings.h"
+#include "detect/qwik.h"
 #include "platform/runtime.h"
 
 namespace kestrix {

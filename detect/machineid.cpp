@@ -14,6 +14,7 @@ struct ModelName {
 };
 
 // Model byte and submodel, first match wins.
+// clang-format off
 constexpr ModelName kModels[] = {
     {0xFF, -1, "PC", 1},
     {0xFE, -1, "XT", 2},
@@ -32,6 +33,7 @@ constexpr ModelName kModels[] = {
     {0xF8, 0x00, "PS2-M80-16M", 15},
     {0xF8, 0x04, "PS2-M80-20M", 16},
 };
+// clang-format on
 
 }  // namespace
 

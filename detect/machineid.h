@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "detect/qwik.h"
 #include "common/findings.h"
+#include "detect/qwik.h"
 #include "platform/platform.h"
 
 namespace kestrix {

@@ -49,33 +49,36 @@ constexpr Token kTokens[] = {
 // clang-format on
 
 // The errorlevel rules work on this chain of flags: the four drives, then
-// the flags of kChainFlags.
-enum ChainPos : uint8_t {
-  kChainDriveA,
-  kChainDriveB,
-  kChainDriveC,
-  kChainDriveD,
-  kChainTotalEnv,
-  kChainEnv,
-  kChainKbd,
-  kChainVer,
-  kChainSys,
-  kChainCpu,
-  kChainVid,
-  kChainRc,
-  kChainPrompt,
-  kChainLength
+// the flags of kChainFlags. Its positions:
+enum class Chain : uint8_t {
+  DriveA,
+  DriveB,
+  DriveC,
+  DriveD,
+  TotalEnv,
+  Env,
+  Kbd,
+  Ver,
+  Sys,
+  Cpu,
+  Vid,
+  Rc,
+  Prompt,
+  Length
 };
 
+constexpr unsigned at(Chain pos) { return static_cast<unsigned>(pos); }
+
 // clang-format off
-constexpr Flag kChainFlags[kChainLength - kChainTotalEnv] = {
+constexpr Flag kChainFlags[at(Chain::Length) - at(Chain::TotalEnv)] = {
     &Options::DO_TOTAL_ENVSPACE, &Options::DO_ENVSPACE, &Options::DO_KBD, &Options::DO_VER,
     &Options::DO_SYS, &Options::DO_CPU, &Options::DO_VID, &Options::DO_RC, &Options::DO_PROMPT,
 };
 // clang-format on
 
 bool& chain(Options& o, unsigned pos) {
-  return pos < kChainTotalEnv ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - kChainTotalEnv];
+  const unsigned first = at(Chain::TotalEnv);
+  return pos < first ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - first];
 }
 
 bool anySet(Options& o, unsigned from, unsigned to) {
@@ -89,23 +92,23 @@ constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +
 // A rule applies when a flag from chain position `first` up to, not
 // including, `firstExcl` is set; it then clears `firstExcl` to the end.
 struct Rule {
-  uint8_t first;
-  uint8_t firstExcl;
+  Chain first;
+  Chain firstExcl;
   const char* msg;
 };
 
 // The first rule that applies is the only one.
 // clang-format off
 constexpr Rule kRules[] = {
-    {kChainDriveA,   kChainDriveB,   kDriveMsg},
-    {kChainDriveB,   kChainDriveC,   kDriveMsg},
-    {kChainDriveC,   kChainDriveD,   kDriveMsg},
-    {kChainDriveD,   kChainTotalEnv, kDriveMsg},
-    {kChainTotalEnv, kChainEnv,      "When using +E, no other options are allowed with +TENV."},
-    {kChainEnv,      kChainKbd,      "When using +E, no other options are allowed with +ENV."},
-    {kChainKbd,      kChainVer,      "When using +E, no other options are allowed with +KBD."},
-    {kChainVer,      kChainSys,      "When using +E, no other options are allowed with +VER."},
-    {kChainSys,      kChainVid,
+    {Chain::DriveA,   Chain::DriveB,   kDriveMsg},
+    {Chain::DriveB,   Chain::DriveC,   kDriveMsg},
+    {Chain::DriveC,   Chain::DriveD,   kDriveMsg},
+    {Chain::DriveD,   Chain::TotalEnv, kDriveMsg},
+    {Chain::TotalEnv, Chain::Env,      "When using +E, no other options are allowed with +TENV."},
+    {Chain::Env,      Chain::Kbd,      "When using +E, no other options are allowed with +ENV."},
+    {Chain::Kbd,      Chain::Ver,      "When using +E, no other options are allowed with +KBD."},
+    {Chain::Ver,      Chain::Sys,      "When using +E, no other options are allowed with +VER."},
+    {Chain::Sys,      Chain::Vid,
      "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
 };
 // clang-format on
@@ -174,14 +177,14 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
 
   if (o.DO_ERRLEVEL) {
     for (const Rule& rule : kRules) {
-      if (!anySet(o, rule.first, rule.firstExcl)) continue;
-      if (anySet(o, rule.firstExcl, kChainLength)) {
+      if (!anySet(o, at(rule.first), at(rule.firstExcl))) continue;
+      if (anySet(o, at(rule.firstExcl), at(Chain::Length))) {
         con.write("\r\n");
         con.write(rule.msg);
         con.write("\r\n");
         con.writeln();
       }
-      for (unsigned k = rule.firstExcl; k < kChainLength; ++k) chain(o, k) = false;
+      for (unsigned k = at(rule.firstExcl); k < at(Chain::Length); ++k) chain(o, k) = false;
       break;
     }
   }

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "common/pstring.h"
 #include "common/findings.h"
+#include "common/pstring.h"
 #include "environment/tpenv.h"
 
 namespace kestrix {

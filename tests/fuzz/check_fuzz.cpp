@@ -60,16 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (o.ERRLEVELDEBUG) require(o.DO_DEBUG);
   if (!o.DO_ERRLEVEL) return 0;
 
-  const bool groups[] = {o.DO_DRIVE[0],
-                         o.DO_DRIVE[1],
-                         o.DO_DRIVE[2],
-                         o.DO_DRIVE[3],
+  // clang-format off
+  const bool groups[] = {o.DO_DRIVE[0], o.DO_DRIVE[1], o.DO_DRIVE[2], o.DO_DRIVE[3],
                          o.DO_TOTAL_ENVSPACE,
                          o.DO_ENVSPACE,
                          o.DO_KBD,
                          o.DO_VER,
                          o.DO_SYS || o.DO_CPU,
                          o.DO_VID || o.DO_RC || o.DO_PROMPT};
+  // clang-format on
   int on = 0;
   for (bool g : groups) on += g;
   require(on <= 1);

@@ -15,6 +15,7 @@ namespace kestrix {
 namespace {
 
 std::string setFlags(const Options& o) {
+  // clang-format off
   const std::pair<const char*, bool> flags[] = {
       {"DEBUG", o.DO_DEBUG},  {"EDEBUG", o.ERRLEVELDEBUG},
       {"VID", o.DO_VID},      {"SYS", o.DO_SYS},
@@ -25,9 +26,13 @@ std::string setFlags(const Options& o) {
       {"ENV", o.DO_ENVSPACE}, {"TENV", o.DO_TOTAL_ENVSPACE},
       {"A", o.DO_DRIVE[0]},   {"B", o.DO_DRIVE[1]},
       {"C", o.DO_DRIVE[2]},   {"D", o.DO_DRIVE[3]}};
+  // clang-format on
   std::string s;
-  for (auto& [name, on] : flags)
-    if (on) s += (s.empty() ? "" : " ") + std::string(name);
+  for (auto& [name, on] : flags) {
+    if (!on) continue;
+    if (!s.empty()) s += ' ';
+    s += name;
+  }
   return s;
 }
 
