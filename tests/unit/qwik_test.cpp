@@ -632,7 +632,7 @@ TEST(QinitState, KeepsValuesOnlySomePathsWrite) {
   EXPECT_EQ(q.ALTDISPDEVPCC, 0);
   EXPECT_EQ(q.EGASWITCHES, 6);
 
-  // The switches are taken before CHECKEGA finds the EGA inactive and stops.
+  // The switches are taken before the EGA check finds the EGA inactive and stops.
   Rig inactive({{"mode", 3}, {"ega", {{"mono", true}, {"switches", 5}}}, {"ega_info", "6Ah"}},
                0xFE);
   Qwik i = inactive.detect();
