@@ -295,11 +295,12 @@ TEST(TpenvBlock, MoveIsSafeForOverlappingRanges) {
     e.move(c.dst, c.src, c.n);
     EXPECT_EQ(b, want) << c.dst << " <- " << c.src << " x " << c.n;
   }
-  // A range that does not lie inside the block copies nothing.
-  Bytes b(100, 1);
+  // A range that does not lie inside the block copies nothing, not even
+  // into the bytes that follow the block.
+  Bytes b(200, 1);
   b[99] = 2;
   const Bytes before = b;
-  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  BufferBlock e(b.data(), 100);
   e.move(0, 50, 51);
   e.move(50, 0, 51);
   EXPECT_EQ(b, before);
