@@ -1,5 +1,7 @@
 #include "common/numtext.h"
 
+namespace kestrix {
+
 unsigned formatUnsigned(uint32_t v, char* buf) {
   char rev[10];
   unsigned n = 0;
@@ -17,3 +19,5 @@ unsigned formatSigned(int32_t v, char* buf) {
   // Negate in unsigned arithmetic so that INT32_MIN stays defined.
   return 1 + formatUnsigned(0u - static_cast<uint32_t>(v), buf + 1);
 }
+
+}  // namespace kestrix

@@ -4,6 +4,8 @@
 
 #include "common/pstring.h"
 
+namespace kestrix {
+
 // Writes the digits of `v` into `buf` (at least 11 bytes) and returns the
 // number of characters written; a negative value gets a leading '-'.
 unsigned formatUnsigned(uint32_t v, char* buf);
@@ -24,3 +26,5 @@ void setUnsigned(PStr<N>& s, uint32_t v) {
   s.clear();
   appendUnsigned(s, v);
 }
+
+}  // namespace kestrix

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace kestrix {
+
 template <unsigned N>
 struct PStr {
   static_assert(N >= 1 && N <= 255, "length must fit in one byte");
@@ -78,8 +80,8 @@ struct PStr {
 };
 
 using ST20 = PStr<20>;
-using ST30 = PStr<30>;
 using ST80 = PStr<80>;
-using ST100 = PStr<100>;
 using ST127 = PStr<127>;
 using ST255 = PStr<255>;
+
+}  // namespace kestrix

@@ -3,6 +3,8 @@
 #include "console/helptext.h"
 #include "console/miscutil.h"
 
+namespace kestrix {
+
 namespace {
 
 // Light shade (code page 437) on both ends: 74 characters in all.
@@ -19,46 +21,48 @@ const int kEsc = 27;
 struct Pager {
   Runtime& rt;
   TextChannel& con;
-  bool NOPAUSE;
-  char GO;
+  bool noPause;
+  char key;
 
-  void PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_t& LNCNT);
+  void pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount);
 };
 
 // Writes one help line, pausing first when a key is waiting or at a page
 // mark. An arrow key gives 0 and leaves its scan code waiting, so it steps
 // exactly one line: the next line pauses again and takes the scan code.
-void Pager::PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_t& LNCNT) {
-  ST80 STRG;
-  STRG.assign(text, n);
-  if (!NOPAUSE && (UNCONDITIONAL || rt.keyboard.pressed())) {
+void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount) {
+  ST80 line;
+  line.assign(text, n);
+  if (!noPause && (unconditional || rt.keyboard.pressed())) {
     COLOR(rt.console, 15, 0);
     con.write(kStatusBar, sizeof kStatusBar - 1);
     COLOR(rt.console, 7, 0);
-    if (!UNCONDITIONAL) rt.readKey();  // the key that stopped the scrolling
-    GO = static_cast<char>(rt.readKey());
+    if (!unconditional) rt.readKey();  // the key that stopped the scrolling
+    key = static_cast<char>(rt.readKey());
     rt.console.moveTo(0, rt.console.row());
     rt.console.deleteRow();
-    if (GO == kEsc) rt.halt(0);
-  } else if (NOPAUSE && LNCNT % 55 == 0) {
+    if (key == kEsc) rt.halt(0);
+  } else if (noPause && lineCount % 55 == 0) {
     rt.output.write(kFormFeed);
   }
-  ++LNCNT;
-  rt.output.write(STRG);
+  ++lineCount;
+  rt.output.write(line);
   rt.output.writeln();
 }
 
 }  // namespace
 
-void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool NOPAUSE) {
-  Pager pager{rt, con, NOPAUSE, 0};
-  int16_t LNCNT = 1;
+void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause) {
+  Pager pager{rt, con, noPause, 0};
+  int16_t lineCount = 1;
   const char* line = kHelpText;
   const char* const end = kHelpText + kHelpTextSize;
   for (const char* c = line; c != end; ++c) {
     if (*c != '\n') continue;
-    pager.PAUSE_WRITE(line, static_cast<unsigned>(c - line), LNCNT % 24 == 0, LNCNT);
+    pager.pauseWrite(line, static_cast<unsigned>(c - line), lineCount % 24 == 0, lineCount);
     line = c + 1;
   }
   rt.output.write(kFormFeed);
 }
+
+}  // namespace kestrix

@@ -3,8 +3,12 @@
 
 #include "platform/runtime.h"
 
-// Writes the help to OUTPUT, then a form feed. Paged (NOPAUSE FALSE): a
+namespace kestrix {
+
+// Writes the help to OUTPUT, then a form feed. Paged (`noPause` false): a
 // pause before every 24th line and whenever a key is pressed, with the
 // status bar written to `con`; Esc at a pause ends the program with exit
 // code 0. Unpaged: no keyboard, a form feed before every 55th line.
-void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool NOPAUSE);
+void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause);
+
+}  // namespace kestrix

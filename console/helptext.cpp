@@ -1,5 +1,7 @@
 #include "console/helptext.h"
 
+namespace kestrix {
+
 // Lines stay within 79 characters: an 80-character line would make the
 // screen wrap and add an empty row below it.
 const char kHelpText[] = R"HELP(
@@ -287,3 +289,5 @@ liable for any damage to or loss of software or hardware.
 )HELP";
 
 const uint16_t kHelpTextSize = sizeof kHelpText - 1;
+
+}  // namespace kestrix

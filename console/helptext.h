@@ -4,5 +4,9 @@
 
 #include <stdint.h>
 
+namespace kestrix {
+
 extern const char kHelpText[];
 extern const uint16_t kHelpTextSize;  // characters in kHelpText, without the final zero
+
+}  // namespace kestrix

@@ -1,35 +1,30 @@
 #include "console/miscutil.h"
 
-#include "detect/qwik.h"
+namespace kestrix {
 
-void MISCUTIL_INIT(Platform& pc, Qwik& q, MiscUtil& m) {
-  QINIT(pc, q);
-  m.MONO = 0xB000;
-  m.CGA = 0xB800;
-  m.REDIRECT = false;
-}
+void MISCUTIL_INIT(MiscUtil& m) { m.REDIRECT = false; }
 
-void COLOR(Console& con, int16_t FRNTCOLR, int16_t BCKCOLR) {
+void COLOR(Console& con, int16_t frontColor, int16_t backColor) {
   uint8_t attr = con.attr;
-  uint8_t f = static_cast<uint8_t>(FRNTCOLR);
+  uint8_t f = static_cast<uint8_t>(frontColor);
   if (f > 15)
     attr = static_cast<uint8_t>((attr & 0x70) | (f & 0x0F) | 0x80);
   else
     attr = static_cast<uint8_t>((attr & 0x70) | f);
-  uint8_t b = static_cast<uint8_t>(BCKCOLR);
+  uint8_t b = static_cast<uint8_t>(backColor);
   attr = static_cast<uint8_t>((attr & 0x8F) | ((b & 7) << 4));
   con.attr = attr;
 }
 
-ST255 CAPS(const ST255& STRG) {
-  ST255 r = STRG;
+ST255 CAPS(const ST255& strg) {
+  ST255 r = strg;
   for (unsigned i = 0; i < r.len; ++i)
     if (r.s[i] >= 'a' && r.s[i] <= 'z') r.s[i] = static_cast<char>(r.s[i] - 32);
   return r;
 }
 
-void REDIRECTION(Runtime& rt, MiscUtil& m, bool OPEN) {
-  if (OPEN) {
+void REDIRECTION(Runtime& rt, MiscUtil& m, bool open) {
+  if (open) {
     m.REDIRECT = true;
     rt.input.assignHandle(0);
     rt.input.reset();
@@ -47,3 +42,5 @@ void REDIRECTION(Runtime& rt, MiscUtil& m, bool OPEN) {
     m.CONOUT.close();
   }
 }
+
+}  // namespace kestrix

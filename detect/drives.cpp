@@ -3,20 +3,22 @@
 #include "common/numtext.h"
 #include "platform/dosapi.h"
 
+namespace kestrix {
+
 namespace {
 
 const uint8_t kFixedDisk = 0xF8;
 
-// The media descriptor byte DOS keeps for drive `DRVNUM` (1 = A), read
+// The media descriptor byte DOS keeps for drive `drvNum` (1 = A), read
 // through the pointer that function 1Ch returns in DS:BX. A failed call
 // (AL = FFh) leaves no pointer to read and gives 0.
-uint8_t DISKTYPE(Platform& pc, uint8_t DRVNUM) {
-  Regs REGS;
-  REGS.ah = 0x1C;
-  REGS.dl = DRVNUM;
-  MSDOS(pc, REGS);
-  if (REGS.al == 0xFF) return 0;
-  return pc.peekb(REGS.ds, REGS.bx);
+uint8_t diskType(Platform& pc, uint8_t drvNum) {
+  Regs regs;
+  regs.ah = 0x1C;
+  regs.dl = drvNum;
+  MSDOS(pc, regs);
+  if (regs.al == 0xFF) return 0;
+  return pc.peekb(regs.ds, regs.bx);
 }
 
 struct Diskette {
@@ -24,48 +26,50 @@ struct Diskette {
   const char* desc;
 };
 
+// clang-format off
 const Diskette kDiskettes[] = {
     {340, 370, "525360"},
     {700, 740, "35720"},
     {1100, 1300, "52512"},
     {1301, 1500, "35144"},
 };
+// clang-format on
 
 }  // namespace
 
-void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& ERRLEVEL) {
-  uint16_t ERR = 0;
+void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel) {
+  uint16_t err = 0;
   for (ST20& d : rep.DRVDESC) d.clear();
-  const bool asked[4] = {o.DO_DRIVEA, o.DO_DRIVEB, o.DO_DRIVEC, o.DO_DRIVED};
 
   for (uint8_t i = 0; i < 4; ++i) {
-    if (!asked[i]) continue;
-    const uint8_t drvnum = static_cast<uint8_t>(i + 1);
+    if (!o.DO_DRIVE[i]) continue;
+    const uint8_t drvNum = static_cast<uint8_t>(i + 1);
     ST20& desc = rep.DRVDESC[i];
-    const int32_t D = DISKSIZE(pc, drvnum);
+    const int32_t size = DISKSIZE(pc, drvNum);
     // Whole kilobytes (-1 gives 0). The ranges compare the full count, so a
     // disk of 64 MB and more is never taken for a diskette.
-    int32_t X = D / 1024;
+    int32_t kb = size / 1024;
 
     bool decided = false;
     for (uint16_t k = 0; k < 4 && !decided; ++k) {
-      if (X >= kDiskettes[k].lo && X <= kDiskettes[k].hi) {
+      if (kb >= kDiskettes[k].lo && kb <= kDiskettes[k].hi) {
         desc = kDiskettes[k].desc;
-        ERR = static_cast<uint16_t>(k + 1);
+        err = static_cast<uint16_t>(k + 1);
         decided = true;
       }
     }
     if (!decided) {
-      if (D == -1) {
+      if (size == -1) {
         desc = "N/A";
-        ERR = 6;
-      } else if (DISKTYPE(pc, drvnum) == kFixedDisk) {
-        X = X / 1024 / 5 * 5;
+        err = 6;
+      } else if (diskType(pc, drvNum) == kFixedDisk) {
         desc = "H";
-        appendUnsigned(desc, static_cast<uint32_t>(X));
-        ERR = 5;
+        appendUnsigned(desc, static_cast<uint32_t>(kb / 1024 / 5 * 5));  // MB, multiple of 5
+        err = 5;
       }
     }
-    ERRLEVEL = ERR;
+    errLevel = err;
   }
 }
+
+}  // namespace kestrix

@@ -3,15 +3,18 @@
 
 #include <stdint.h>
 
-#include "detect/report.h"
-#include "driver/options.h"
+#include "common/findings.h"
 #include "platform/platform.h"
 
-// For each drive asked for (DO_DRIVEA to DO_DRIVED) writes its description
-// into rep.DRVDESC and its code into ERRLEVEL: 1 to 4 for the 360 KB, 720 KB,
-// 1.2 MB and 1.44 MB diskettes, 5 for a hard disk ("H" and its size in MB,
-// rounded down to a multiple of 5), 6 for "N/A" (no such drive or no
-// medium). A drive that is none of these gets an empty description and
-// leaves the code as the previous drive set it. Clears all four
-// descriptions first.
-void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& ERRLEVEL);
+namespace kestrix {
+
+// For each drive asked for (DO_DRIVE[0] to DO_DRIVE[3]) writes its
+// description into rep.DRVDESC and its code into `errLevel`: 1 to 4 for the
+// 360 KB, 720 KB, 1.2 MB and 1.44 MB diskettes, 5 for a hard disk ("H" and
+// its size in MB, rounded down to a multiple of 5), 6 for "N/A" (no such
+// drive or no medium). A drive that is none of these gets an empty
+// description and leaves the code as the previous drive set it. Clears all
+// four descriptions first.
+void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel);
+
+}  // namespace kestrix

@@ -4,6 +4,8 @@
 #include "detect/drives.h"
 #include "detect/machineid.h"
 
+namespace kestrix {
+
 namespace {
 
 struct VideoName {
@@ -12,34 +14,48 @@ struct VideoName {
   uint8_t code;
 };
 
+// clang-format off
 // Display combination codes 00h to 0Ch; 0Dh to FEh and FFh follow below.
 constexpr VideoName kDisplayCodes[] = {
-    {"NODISPLAY", "NONE", 1},   {"MDAMONO", "MDA", 2},      {"CGACOLOR", "CGA", 3},
-    {"DCC3", "3", 4},           {"EGACOLOR", "EGAC", 5},    {"EGAMONO", "EGAM", 6},
-    {"PGCCOLOR", "PGCC", 7},    {"VGAMONO", "VGAM", 8},     {"VGACOLOR", "VGAC", 9},
-    {"DCC9-DCC10", "9-10", 10}, {"DCC9-DCC10", "9-10", 10}, {"MCGAMONO", "MCGM", 11},
-    {"MCGACOLOR", "MCGC", 12},
+    {"NODISPLAY",  "NONE", 1},   // 00h
+    {"MDAMONO",    "MDA",  2},
+    {"CGACOLOR",   "CGA",  3},
+    {"DCC3",       "3",    4},
+    {"EGACOLOR",   "EGAC", 5},
+    {"EGAMONO",    "EGAM", 6},
+    {"PGCCOLOR",   "PGCC", 7},
+    {"VGAMONO",    "VGAM", 8},
+    {"VGACOLOR",   "VGAC", 9},
+    {"DCC9-DCC10", "9-10", 10},  // 09h
+    {"DCC9-DCC10", "9-10", 10},  // 0Ah
+    {"MCGAMONO",   "MCGM", 11},
+    {"MCGACOLOR",  "MCGC", 12},  // 0Ch
 };
-constexpr VideoName kUnlisted = {"NA", "NA", 13};
-constexpr VideoName kUnknown = {"UNKNOWN", "UNKN", 25};
+constexpr VideoName kUnlisted = {"NA",      "NA",   13};
+constexpr VideoName kUnknown  = {"UNKNOWN", "UNKN", 25};
 
 // HERCMODEL, for a monochrome display without the display combination code.
 constexpr VideoName kHercules[] = {
-    {"MDAMONO", "MDA", 2},
-    {"HGCMONO", "HGCM", 22},
-    {"HGCPLUS", "HGCP", 23},
+    {"MDAMONO",     "MDA",  2},   // NOHERC
+    {"HGCMONO",     "HGCM", 22},
+    {"HGCPLUS",     "HGCP", 23},
     {"HERCINCOLOR", "HGCC", 24},
 };
 
 // The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the codes
 // it does not name (07h: a PC running the 3270 Workstation Program) are NA.
 constexpr VideoName k3270[] = {
-    {"5151-5272", "5151", 14}, {"3295", "3295", 15},     {"5151-5272", "5151", 14},
-    {"5279", "5279", 16},      {"5379-C01", "379C", 17}, {"5379-M01", "379M", 18},
+    {"5151-5272", "5151", 14},  // 00h
+    {"3295",      "3295", 15},
+    {"5151-5272", "5151", 14},
+    {"5279",      "5279", 16},
+    {"5379-C01",  "379C", 17},
+    {"5379-M01",  "379M", 18},  // 05h
 };
 
-constexpr VideoName kCgaMulti = {"CGACOLOR", "CGA", 3};
-constexpr VideoName kCgaSingle = {"CGABW", "CGAB", 26};
+constexpr VideoName kCgaMulti  = {"CGACOLOR", "CGA",  3};
+constexpr VideoName kCgaSingle = {"CGABW",    "CGAB", 26};
+// clang-format on
 
 // The CGA monitor question of +P; the key comes from the keyboard, not from
 // standard input, and only M or S (either case) answers it.
@@ -50,20 +66,20 @@ char askMonitor(Runtime& rt) {
   out.writeln("      (S)INGLE COLOR MONITOR");
   out.writeln();
   out.write("WHICH TYPE OF MONITOR DO YOU HAVE? >");
-  char MODE;
+  char mode;
   do {
     int k = rt.readKey();
     if (k == 0) {
       rt.readKey();  // the scan code of an extended key
-      MODE = 0;
+      mode = 0;
       continue;
     }
-    MODE = static_cast<char>(k);
-    if (MODE >= 'a' && MODE <= 'z') MODE = static_cast<char>(MODE - 32);
-  } while (MODE != 'M' && MODE != 'S');
-  out.writeln(MODE);
+    mode = static_cast<char>(k);
+    if (mode >= 'a' && mode <= 'z') mode = static_cast<char>(mode - 32);
+  } while (mode != 'M' && mode != 'S');
+  out.writeln(mode);
   out.writeln();
-  return MODE;
+  return mode;
 }
 
 // The display combination code table; code 01h goes to the Hercules table
@@ -74,7 +90,7 @@ const VideoName& byDisplayCode(Runtime& rt, const Qwik& q, const Options& o, boo
     return q.HERCMODEL <= HERCINCOLOR ? kHercules[q.HERCMODEL] : kHercules[0];
   if (code == CGACOLOR && o.DO_PROMPT) return askMonitor(rt) == 'S' ? kCgaSingle : kCgaMulti;
   if (code < sizeof kDisplayCodes / sizeof kDisplayCodes[0]) return kDisplayCodes[code];
-  return code == UNKNOWN ? kUnknown : kUnlisted;
+  return code == UNKNOWNDISPLAY ? kUnknown : kUnlisted;
 }
 
 const VideoName& classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
@@ -100,31 +116,33 @@ const VideoName& classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
 
 // ROWSTR and COLSTR always; with +RC the 40-column and the neither-25-nor-80
 // adds.
-void GET_ROW_COL(GetContext& c) {
+void getRowCol(GetContext& c) {
   setUnsigned(c.rep.ROWSTR, c.q.CRTROWS);
   setUnsigned(c.rep.COLSTR, c.q.CRTCOLS);
   if (!c.o.DO_RC) return;
   if (c.q.CRTROWS == 25 && c.q.CRTCOLS == 40)
-    c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + 30);
+    c.errLevel = static_cast<uint16_t>(c.errLevel + 30);
   else if (c.q.CRTROWS != 25 && c.q.CRTCOLS != 80)
-    c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + 60);
+    c.errLevel = static_cast<uint16_t>(c.errLevel + 60);
 }
 
 }  // namespace
 
-void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& ERRLEVEL) {
-  GetContext c{rt.pc, q, o, rep, ERRLEVEL};
+void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& errLevel) {
+  GetContext c{rt.pc, q, o, rep, errLevel};
 
   const VideoName& video = classifyVideo(rt, q, o);
   rep.VIDEOTYPE = o.DO_SHORT ? video.shortName : video.longName;
-  ERRLEVEL = video.code;
-  if (!o.DO_VID) ERRLEVEL = 0;
+  errLevel = video.code;
+  if (!o.DO_VID) errLevel = 0;
 
-  GET_ROW_COL(c);
+  getRowCol(c);
   GET_SYSTEM_VAR(c);
   GET_CPU_VAR(c);
   GET_DOS_VER(c);
   GET_KBD_TYPE(c);
 
-  if (o.DO_DRIVEA || o.DO_DRIVEB || o.DO_DRIVEC || o.DO_DRIVED) GET_DRIVES(rt.pc, o, rep, ERRLEVEL);
+  if (o.anyDrive()) GET_DRIVES(rt.pc, o, rep, errLevel);
 }
+
+}  // namespace kestrix

@@ -4,12 +4,15 @@
 
 #include <stdint.h>
 
+#include "common/findings.h"
 #include "detect/qwik.h"
-#include "detect/report.h"
-#include "driver/options.h"
 #include "platform/runtime.h"
+
+namespace kestrix {
 
 // Fills the report strings of `rep` and composes ERRLEVEL: the video code
 // (with the monitor question of +P on a CGA), rows and columns, system,
 // CPU, DOS version, keyboard and, when asked for, the drives.
-void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& ERRLEVEL);
+void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& errLevel);
+
+}  // namespace kestrix

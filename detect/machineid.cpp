@@ -3,6 +3,8 @@
 #include "common/numtext.h"
 #include "platform/pc.h"
 
+namespace kestrix {
+
 namespace {
 
 struct ModelName {
@@ -13,6 +15,7 @@ struct ModelName {
 };
 
 // Model byte and submodel, first match wins.
+// clang-format off
 constexpr ModelName kModels[] = {
     {0xFF, -1, "PC", 1},
     {0xFE, -1, "XT", 2},
@@ -31,22 +34,23 @@ constexpr ModelName kModels[] = {
     {0xF8, 0x00, "PS2-M80-16M", 15},
     {0xF8, 0x04, "PS2-M80-20M", 16},
 };
+// clang-format on
 
 }  // namespace
 
 void GET_SYSTEM_VAR(GetContext& c) {
   c.rep.SYSTYPE.clear();
-  uint16_t ERR = 0;
+  uint16_t err = 0;
   GETSUBMODELID(c.pc, c.q);
   const uint8_t id = c.q.SYSTEMID, sub = c.q.SUBMODELID;
   for (const ModelName& m : kModels) {
     if (m.model == id && (m.submodel < 0 || m.submodel == sub)) {
       c.rep.SYSTYPE = m.name;
-      ERR = m.code;
+      err = m.code;
       break;
     }
   }
-  if (ERR == 0) {
+  if (err == 0) {
     // Unlisted: the model byte, and for the table-bearing models FCh, FAh
     // and F8h also the submodel ("252-3").
     setUnsigned(c.rep.SYSTYPE, id);
@@ -54,48 +58,50 @@ void GET_SYSTEM_VAR(GetContext& c) {
       c.rep.SYSTYPE.append('-');
       appendUnsigned(c.rep.SYSTYPE, sub);
     }
-    ERR = 17;
+    err = 17;
   }
-  if (c.o.DO_SYS) c.ERRLEVEL = ERR;
+  if (c.o.DO_SYS) c.errLevel = err;
 }
 
 void GET_CPU_VAR(GetContext& c) {
   static constexpr const char* kNames[] = {"8088_86", "80186", "80286", "80386"};
-  uint16_t ERR;
+  uint16_t err;
   if (c.q.CPUID <= CPU80386) {
     c.rep.CPUTYPE = kNames[c.q.CPUID];
-    ERR = static_cast<uint16_t>(c.q.CPUID * 30);
+    err = static_cast<uint16_t>(c.q.CPUID * 30);
   } else {
     setUnsigned(c.rep.CPUTYPE, c.q.CPUID);
-    ERR = 120;
+    err = 120;
   }
-  if (c.o.DO_CPU) c.ERRLEVEL = static_cast<uint16_t>(c.ERRLEVEL + ERR);
+  if (c.o.DO_CPU) c.errLevel = static_cast<uint16_t>(c.errLevel + err);
 }
 
 void GET_DOS_VER(GetContext& c) {
   Regs r;
   r.ah = 0x30;
   c.pc.intr(0x21, r);
-  const uint16_t NUM = r.ax;
-  const uint8_t major = NUM & 0xFF, minor = NUM >> 8;
+  const uint16_t num = r.ax;
+  const uint8_t major = num & 0xFF, minor = num >> 8;
   setUnsigned(c.rep.DOSVER, major);
   c.rep.DOSVER.append('.');
   appendUnsigned(c.rep.DOSVER, minor);
-  if (c.o.DO_ERRLEVEL && c.o.DO_VER) c.ERRLEVEL = static_cast<uint16_t>(major * 10 + minor / 10);
+  if (c.o.DO_ERRLEVEL && c.o.DO_VER) c.errLevel = static_cast<uint16_t>(major * 10 + minor / 10);
 }
 
 void GET_KBD_TYPE(GetContext& c) {
-  const uint8_t KBDBYTE = c.pc.peekb(Bda::kSegment, Bda::kKbdFlags3);
-  uint16_t ERR;
-  if (KBDBYTE & Bda::kEnhancedKeyboard) {
+  const uint8_t kbdByte = c.pc.peekb(Bda::kSegment, Bda::kKbdFlags3);
+  uint16_t err;
+  if (kbdByte & Bda::kEnhancedKeyboard) {
     c.rep.KBDTYPE = "ENH";
-    ERR = 3;
-  } else if (KBDBYTE != 0) {
+    err = 3;
+  } else if (kbdByte != 0) {
     c.rep.KBDTYPE = "AT";
-    ERR = 2;
+    err = 2;
   } else {
     c.rep.KBDTYPE = "83";
-    ERR = 1;
+    err = 1;
   }
-  if (c.o.DO_KBD) c.ERRLEVEL = ERR;
+  if (c.o.DO_KBD) c.errLevel = err;
 }
+
+}  // namespace kestrix

@@ -5,10 +5,11 @@
 
 #include <stdint.h>
 
+#include "common/findings.h"
 #include "detect/qwik.h"
-#include "detect/report.h"
-#include "driver/options.h"
 #include "platform/platform.h"
+
+namespace kestrix {
 
 // What the report's steps work on: GET's results and inputs.
 struct GetContext {
@@ -16,7 +17,7 @@ struct GetContext {
   Qwik& q;
   const Options& o;
   Report& rep;
-  uint16_t& ERRLEVEL;
+  uint16_t& errLevel;  // ERRLEVEL
 };
 
 // SYSTYPE from the model and submodel bytes; +SYS sets ERRLEVEL.
@@ -27,3 +28,5 @@ void GET_CPU_VAR(GetContext& c);
 void GET_DOS_VER(GetContext& c);
 // KBDTYPE from the BIOS keyboard flags at 0040:0096; +KBD sets ERRLEVEL.
 void GET_KBD_TYPE(GetContext& c);
+
+}  // namespace kestrix

@@ -1,5 +1,7 @@
 #include "detect/qwik.h"
 
+namespace kestrix {
+
 namespace {
 
 constexpr uint16_t kHercStatus = 0x3BA;  // monochrome display status port
@@ -7,7 +9,7 @@ constexpr uint16_t kSamples = 32768;     // reads per stage of the Hercules test
 
 // EGA BIOS present: the switch settings, and the EGA's own code unless the
 // display combination function already named the displays.
-void CHECKEGA(Platform& pc, Qwik& q) {
+void checkEga(Platform& pc, Qwik& q) {
   Regs r;
   r.ah = 0x12;
   r.bl = 0x10;  // return EGA information
@@ -30,7 +32,7 @@ void CHECKEGA(Platform& pc, Qwik& q) {
 // register keeps a value written to it. Only the two standard controller
 // bases are probed; with anything else in the BIOS word the probe would
 // write to an unknown port, so it is skipped.
-void CHECKALTCRTC(Platform& pc, Qwik& q) {
+void checkAltCrtc(Platform& pc, Qwik& q) {
   if (q.ALTDISPDEV != NODISPLAY) return;
   uint16_t base = pc.peekw(Bda::kSegment, Bda::kCrtcBase);
   if (base != 0x3B4 && base != 0x3D4) return;
@@ -50,7 +52,7 @@ void CHECKALTCRTC(Platform& pc, Qwik& q) {
 
 // Hercules cards: the vertical retrace bit of the status port changes
 // (an MDA's does not); bits 6 to 4 then tell the three cards apart.
-void CHECKHERC(Platform& pc, Qwik& q) {
+void checkHerc(Platform& pc, Qwik& q) {
   if (!q.FIRSTQINIT) return;
   q.HERCMODEL = NOHERC;
   if (q.ACTIVEDISPDEV != MDAMONO && q.ALTDISPDEV != MDAMONO) return;
@@ -72,7 +74,7 @@ void CHECKHERC(Platform& pc, Qwik& q) {
   q.HERCMODEL = i == kSamples ? HERCINCOLOR : HGCMONO;
 }
 
-void GETCPUID(Platform& pc, Qwik& q) {
+void getCpuId(Platform& pc, Qwik& q) {
   // 8086/8088/80186 keep flag bits 12 to 15 set; the 80286 in real mode
   // keeps bits 12 to 14 clear; the 80386 lets them be set.
   if (pc.flagsProbe(0x0000) & 0x8000) {
@@ -88,8 +90,6 @@ void finish(Platform& pc, Qwik& q) {
   q.QSNOW = q.CARDSNOW;
   q.PAGE0SEG = q.CARDSEG;
   q.QSCRSEG = q.CARDSEG;
-  q.QSCROFS = 0;
-  q.QEOSOFS = 0;
   q.FIRSTQINIT = false;
 
   int8_t active = static_cast<int8_t>(q.ACTIVEDISPDEV);
@@ -128,7 +128,6 @@ void QINIT(Platform& pc, Qwik& q) {
   r.ah = 0x0F;  // current video mode
   pc.intr(0x10, r);
   q.QVIDEOMODE = r.al & 0x7F;
-  q.QVIDEOPAGE = r.bh;
   q.CRTCOLS = r.ah;
 
   q.SYSTEMID = pc.peekb(Rom::kSegment, Rom::kModelByte);
@@ -195,7 +194,7 @@ void QINIT(Platform& pc, Qwik& q) {
     q.HAVEPS2 = true;
     q.ACTIVEDISPDEV = d.bl;
     q.ALTDISPDEV = d.bh;
-    if (static_cast<int8_t>(d.bl) >= 7) {  // VGA, MCGA and up, not UNKNOWN
+    if (static_cast<int8_t>(d.bl) >= 7) {  // VGA, MCGA and up, not UNKNOWNDISPLAY
       Regs e;
       e.ax = 0x1200;
       e.bl = 0x34;  // enable cursor emulation
@@ -207,9 +206,9 @@ void QINIT(Platform& pc, Qwik& q) {
     }
   }
 
-  CHECKEGA(pc, q);
-  CHECKALTCRTC(pc, q);
-  CHECKHERC(pc, q);
+  checkEga(pc, q);
+  checkAltCrtc(pc, q);
+  checkHerc(pc, q);
   finish(pc, q);
 }
 
@@ -217,7 +216,7 @@ void QWIK_INIT(Platform& pc, Qwik& q) {
   q.SUBMODELID = 0;
   q.FIRSTQINIT = true;
   QINIT(pc, q);
-  GETCPUID(pc, q);
+  getCpuId(pc, q);
 }
 
 void GETSUBMODELID(Platform& pc, Qwik& q) {
@@ -232,3 +231,5 @@ void GETSUBMODELID(Platform& pc, Qwik& q) {
   q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 2));
   q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 3));
 }
+
+}  // namespace kestrix

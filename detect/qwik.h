@@ -9,6 +9,8 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 
+namespace kestrix {
+
 enum DisplayDevice : uint8_t {
   NODISPLAY = 0,
   MDAMONO = 1,
@@ -23,26 +25,10 @@ enum DisplayDevice : uint8_t {
   DCC10 = 10,
   MCGAMONO = 11,
   MCGACOLOR = 12,
-  UNKNOWN = 255
+  UNKNOWNDISPLAY = 255  // UNKNOWN; the name keeps clear of an UNKNOWN macro
 };
 enum HercModel : uint8_t { NOHERC = 0, HGCMONO = 1, HGCPLUS = 2, HERCINCOLOR = 3 };
 enum CpuClass : uint8_t { CPU8086 = 0, CPU80186 = 1, CPU80286 = 2, CPU80386 = 3 };
-
-// A real-mode segment:offset pointer, offset word first.
-struct FarPtr {
-  uint16_t ofs;
-  uint16_t seg;
-};
-
-// The screen record.
-struct VSCRRECTYPE {
-  uint8_t VROWS;     // text rows
-  uint8_t VCOLS;     // text columns
-  uint16_t VSIZE;    // screen size in bytes
-  bool VSNOW;        // snow suppression
-  uint16_t VEOSOFS;  // end-of-screen offset
-  FarPtr VSCRPTR;    // the screen
-};
 
 // The unit's state: one object per run, created by the driver. Every
 // variable is zero until first written.
@@ -55,62 +41,17 @@ struct Qwik {
   static constexpr uint16_t EGAFONTSIZE = Bda::kFontHeight;
   static constexpr uint16_t EGAINFO = Bda::kEgaInfo;
 
-  // Attributes and cursor values for screen writing.
-  enum : uint8_t {
-    BLACK,
-    BLUE,
-    GREEN,
-    CYAN,
-    RED,
-    MAGENTA,
-    BROWN,
-    LIGHTGRAY,
-    DARKGRAY,
-    LIGHTBLUE,
-    LIGHTGREEN,
-    LIGHTCYAN,
-    LIGHTRED,
-    LIGHTMAGENTA,
-    YELLOW,
-    WHITE
-  };
-  enum : uint8_t {
-    BLACKBG = 0x00,
-    BLUEBG = 0x10,
-    GREENBG = 0x20,
-    CYANBG = 0x30,
-    REDBG = 0x40,
-    MAGENTABG = 0x50,
-    BROWNBG = 0x60,
-    LIGHTGRAYBG = 0x70,
-    BLINK = 0x80
-  };
-  static constexpr int16_t SAMEATTR = -1;
-  static constexpr uint16_t CURSORON = 0x0000, CURSOROFF = 0x2000, CURSORBLINK = 0x6000;
-
   uint8_t SYSTEMID = 0;
   uint8_t SUBMODELID = 0;
   uint8_t CPUID = CPU8086;
   uint8_t QVIDEOMODE = 0;
-  // QSCRREC and the unit's own names for its fields share their storage.
-  union {
-    VSCRRECTYPE QSCRREC = {};
-    struct {
-      uint8_t CRTROWS;
-      uint8_t CRTCOLS;
-      uint16_t CRTSIZE;
-      bool QSNOW;
-      uint16_t QEOSOFS;
-      union {
-        FarPtr QSCRPTR;
-        struct {
-          uint16_t QSCROFS;
-          uint16_t QSCRSEG;
-        };
-      };
-    };
-  };
-  uint8_t QVIDEOPAGE = 0;
+  // The screen: text rows and columns, its size in bytes, snow suppression
+  // and its segment.
+  uint8_t CRTROWS = 0;
+  uint8_t CRTCOLS = 0;
+  uint16_t CRTSIZE = 0;
+  bool QSNOW = false;
+  uint16_t QSCRSEG = 0;
   uint8_t MAXPAGE = 0;
   uint16_t PAGE0SEG = 0;
   uint16_t CARDSEG = 0;
@@ -123,7 +64,6 @@ struct Qwik {
   uint8_t ALTDISPDEV = NODISPLAY;
   uint16_t ALTDISPDEVPCC = 0;
   uint8_t HERCMODEL = NOHERC;
-  int16_t SCROLLATTR = 0;
   uint16_t CURSORINITIAL = 0;
   uint16_t CURSORUNDERLINE = 0;
   uint16_t CURSORHALFBLOCK = 0;
@@ -134,7 +74,7 @@ struct Qwik {
   bool FIRSTQINIT = false;
 };
 
-// Unit initialisation: SUBMODELID 0, FIRSTQINIT, QINIT, GETCPUID.
+// Unit initialisation: SUBMODELID 0, FIRSTQINIT, QINIT, the processor test.
 void QWIK_INIT(Platform& pc, Qwik& q);
 
 // The whole display detection; a later call repeats everything but the
@@ -144,3 +84,5 @@ void QINIT(Platform& pc, Qwik& q);
 // Model and submodel bytes from the BIOS configuration table (INT 15h C0h),
 // asked only when the model byte is FCh or below.
 void GETSUBMODELID(Platform& pc, Qwik& q);
+
+}  // namespace kestrix

@@ -1,5 +1,7 @@
 #include "driver/args.h"
 
+namespace kestrix {
+
 namespace {
 
 bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }
@@ -41,3 +43,5 @@ ST127 Args::word(unsigned n) const {
   }
   return w;
 }
+
+}  // namespace kestrix

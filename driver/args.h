@@ -5,6 +5,8 @@
 #include "common/pstring.h"
 #include "platform/platform.h"
 
+namespace kestrix {
+
 class Args {
  public:
   // Reads the command tail of the program's PSP. A length byte above 127
@@ -20,3 +22,5 @@ class Args {
  private:
   ST127 tail_;
 };
+
+}  // namespace kestrix

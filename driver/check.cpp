@@ -2,105 +2,116 @@
 
 #include "console/miscutil.h"
 
+namespace kestrix {
 namespace {
 
-enum Flag : uint8_t {
-  F_DEBUG,
-  F_ERRLEVELDEBUG,
-  F_VID,
-  F_SYS,
-  F_CPU,
-  F_RC,
-  F_ERRLEVEL,
-  F_SHORT,
-  F_PROMPT,
-  F_VER,
-  F_SHORT_VER,
-  F_KBD,
-  F_ENVSPACE,
-  F_TOTAL_ENVSPACE,
-  F_DRIVEA,
-  F_DRIVEB,
-  F_DRIVEC,
-  F_DRIVED,
-  F_FORCED_RC,
-  F_COUNT
-};
+using Flag = bool Options::*;
 
-struct Assign {
-  uint8_t flag;
-  bool value;
-};
-
+// A word of the command string and the flags it sets to `value`.
 struct Token {
   const char* text;
-  Assign set[3];
-  uint8_t count;
+  bool value;
+  bool forcesRc;  // keeps DO_RC when the video report is switched off
+  Flag flags[3];  // unused places are null
 };
 
-// In the order of the tests; a later row wins over an earlier one.
+// In the order of the tests; a later row wins over an earlier one. The
+// drive words follow them: +DRVA, -DRVA, +DRVB, ... -DRVD.
+// clang-format off
 constexpr Token kTokens[] = {
-    {"EDEBUG", {{F_ERRLEVELDEBUG, true}, {F_ERRLEVEL, true}, {F_DEBUG, true}}, 3},
-    {"DEBUG", {{F_DEBUG, true}}, 1},
-    {"-V", {{F_VID, false}, {F_RC, false}}, 2},
-    {"+V", {{F_VID, true}, {F_RC, true}}, 2},
-    {"+E", {{F_ERRLEVEL, true}}, 1},
-    {"-E", {{F_ERRLEVEL, false}}, 1},
-    {"+S", {{F_SHORT, true}}, 1},
-    {"-S", {{F_SHORT, false}}, 1},
-    {"+SYS", {{F_SYS, true}}, 1},
-    {"-SYS", {{F_SYS, false}}, 1},
-    {"+P", {{F_PROMPT, true}}, 1},
-    {"-P", {{F_PROMPT, false}}, 1},
-    {"+CPU", {{F_CPU, true}}, 1},
-    {"-CPU", {{F_CPU, false}}, 1},
-    {"+RC", {{F_RC, true}, {F_FORCED_RC, true}}, 2},
-    {"-RC", {{F_RC, false}}, 1},
-    {"+VER", {{F_VER, true}}, 1},
-    {"-VER", {{F_VER, false}}, 1},
-    {"+SV", {{F_SHORT_VER, true}}, 1},
-    {"-SV", {{F_SHORT_VER, false}}, 1},
-    {"+KBD", {{F_KBD, true}}, 1},
-    {"-KBD", {{F_KBD, false}}, 1},
-    {"+TENV", {{F_TOTAL_ENVSPACE, true}}, 1},
-    {"-TENV", {{F_TOTAL_ENVSPACE, false}}, 1},
-    {"+ENV", {{F_ENVSPACE, true}}, 1},
-    {"-ENV", {{F_ENVSPACE, false}}, 1},
-    {"+DRVA", {{F_DRIVEA, true}}, 1},
-    {"-DRVA", {{F_DRIVEA, false}}, 1},
-    {"+DRVB", {{F_DRIVEB, true}}, 1},
-    {"-DRVB", {{F_DRIVEB, false}}, 1},
-    {"+DRVC", {{F_DRIVEC, true}}, 1},
-    {"-DRVC", {{F_DRIVEC, false}}, 1},
-    {"+DRVD", {{F_DRIVED, true}}, 1},
-    {"-DRVD", {{F_DRIVED, false}}, 1},
+    {"EDEBUG", true,  false, {&Options::ERRLEVELDEBUG, &Options::DO_ERRLEVEL, &Options::DO_DEBUG}},
+    {"DEBUG",  true,  false, {&Options::DO_DEBUG}},
+    {"-V",     false, false, {&Options::DO_VID, &Options::DO_RC}},
+    {"+V",     true,  false, {&Options::DO_VID, &Options::DO_RC}},
+    {"+E",     true,  false, {&Options::DO_ERRLEVEL}},
+    {"-E",     false, false, {&Options::DO_ERRLEVEL}},
+    {"+S",     true,  false, {&Options::DO_SHORT}},
+    {"-S",     false, false, {&Options::DO_SHORT}},
+    {"+SYS",   true,  false, {&Options::DO_SYS}},
+    {"-SYS",   false, false, {&Options::DO_SYS}},
+    {"+P",     true,  false, {&Options::DO_PROMPT}},
+    {"-P",     false, false, {&Options::DO_PROMPT}},
+    {"+CPU",   true,  false, {&Options::DO_CPU}},
+    {"-CPU",   false, false, {&Options::DO_CPU}},
+    {"+RC",    true,  true,  {&Options::DO_RC}},
+    {"-RC",    false, false, {&Options::DO_RC}},
+    {"+VER",   true,  false, {&Options::DO_VER}},
+    {"-VER",   false, false, {&Options::DO_VER}},
+    {"+SV",    true,  false, {&Options::DO_SHORT_VER}},
+    {"-SV",    false, false, {&Options::DO_SHORT_VER}},
+    {"+KBD",   true,  false, {&Options::DO_KBD}},
+    {"-KBD",   false, false, {&Options::DO_KBD}},
+    {"+TENV",  true,  false, {&Options::DO_TOTAL_ENVSPACE}},
+    {"-TENV",  false, false, {&Options::DO_TOTAL_ENVSPACE}},
+    {"+ENV",   true,  false, {&Options::DO_ENVSPACE}},
+    {"-ENV",   false, false, {&Options::DO_ENVSPACE}},
+};
+// clang-format on
+
+// The errorlevel rules work on this chain of flags: the four drives, then
+// the flags of kChainFlags. Its positions:
+enum class Chain : uint8_t {
+  DriveA,
+  DriveB,
+  DriveC,
+  DriveD,
+  TotalEnv,
+  Env,
+  Kbd,
+  Ver,
+  Sys,
+  Cpu,
+  Vid,
+  Rc,
+  Prompt,
+  Length
 };
 
-// The errorlevel rules: the first row whose option is set excludes every
-// flag that follows it in the chain below.
-constexpr uint8_t kChain[] = {F_DRIVEA,   F_DRIVEB, F_DRIVEC, F_DRIVED, F_TOTAL_ENVSPACE,
-                              F_ENVSPACE, F_KBD,    F_VER,    F_SYS,    F_CPU,
-                              F_VID,      F_RC,     F_PROMPT};
+constexpr unsigned at(Chain pos) { return static_cast<unsigned>(pos); }
+
+// clang-format off
+constexpr Flag kChainFlags[at(Chain::Length) - at(Chain::TotalEnv)] = {
+    &Options::DO_TOTAL_ENVSPACE, &Options::DO_ENVSPACE, &Options::DO_KBD, &Options::DO_VER,
+    &Options::DO_SYS, &Options::DO_CPU, &Options::DO_VID, &Options::DO_RC, &Options::DO_PROMPT,
+};
+// clang-format on
+
+bool& chain(Options& o, unsigned pos) {
+  const unsigned first = at(Chain::TotalEnv);
+  return pos < first ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - first];
+}
+
+bool anySet(Options& o, unsigned from, unsigned to) {
+  bool on = false;
+  for (unsigned k = from; k < to; ++k) on |= chain(o, k);
+  return on;
+}
 
 constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +D.";
 
+// A rule applies when a flag from chain position `first` up to, not
+// including, `firstExcl` is set; it then clears `firstExcl` to the end.
 struct Rule {
-  uint8_t chainPos;   // the option's place in kChain
-  uint8_t firstExcl;  // excluded: kChain[firstExcl] to the end
+  Chain first;
+  Chain firstExcl;
   const char* msg;
 };
 
+// The first rule that applies is the only one.
+// clang-format off
 constexpr Rule kRules[] = {
-    {0, 1, kDriveMsg},
-    {1, 2, kDriveMsg},
-    {2, 3, kDriveMsg},
-    {3, 4, kDriveMsg},
-    {4, 5, "When using +E, no other options are allowed with +TENV."},
-    {5, 6, "When using +E, no other options are allowed with +ENV."},
-    {6, 7, "When using +E, no other options are allowed with +KBD."},
-    {7, 8, "When using +E, no other options are allowed with +VER."},
-    {8, 10, "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
+    {Chain::DriveA,   Chain::DriveB,   kDriveMsg},
+    {Chain::DriveB,   Chain::DriveC,   kDriveMsg},
+    {Chain::DriveC,   Chain::DriveD,   kDriveMsg},
+    {Chain::DriveD,   Chain::TotalEnv, kDriveMsg},
+    {Chain::TotalEnv, Chain::Env,      "When using +E, no other options are allowed with +TENV."},
+    {Chain::Env,      Chain::Kbd,      "When using +E, no other options are allowed with +ENV."},
+    {Chain::Kbd,      Chain::Ver,      "When using +E, no other options are allowed with +KBD."},
+    {Chain::Ver,      Chain::Sys,      "When using +E, no other options are allowed with +VER."},
+    {Chain::Sys,      Chain::Vid,
+     "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
 };
+// clang-format on
 
 // Position (0-based) of `tok` in `s` with a blank before it and, unless
 // `blankBeforeOnly`, a blank after it; -1 when there is none.
@@ -117,75 +128,68 @@ int findToken(const ST80& s, const char* tok, bool blankBeforeOnly) {
   return -1;
 }
 
+// Takes the first occurrence of `tok` out of `s`; FALSE when there is none.
+bool takeToken(ST80& s, const char* tok, bool blankBeforeOnly) {
+  int at = findToken(s, tok, blankBeforeOnly);
+  if (at < 0) return false;
+  unsigned n = 0;
+  while (tok[n] != 0) ++n;
+  s.erase(static_cast<unsigned>(at), n);
+  return true;
+}
+
 }  // namespace
 
-void CHECK(const Args& args, Options& o, ST80& COMMANDSTRG, TextChannel& con) {
-  bool f[F_COUNT] = {};
-  f[F_VID] = true;
-  f[F_RC] = true;
+void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
+  o = Options{};
+  bool forcedRc = false;
 
-  COMMANDSTRG = " ";
+  commandStrg = " ";
   unsigned count = args.count();
   for (unsigned i = 1; i <= count; ++i) {
-    COMMANDSTRG.append(CAPS(args.word(i)));
-    COMMANDSTRG.append(' ');
+    commandStrg.append(CAPS(args.word(i)));
+    commandStrg.append(' ');
   }
 
   for (unsigned t = 0; t < sizeof kTokens / sizeof kTokens[0]; ++t) {
     const Token& tok = kTokens[t];
-    int at = findToken(COMMANDSTRG, tok.text, t == 0);
-    if (at < 0) continue;
-    for (unsigned k = 0; k < tok.count; ++k) f[tok.set[k].flag] = tok.set[k].value;
-    unsigned n = 0;
-    while (tok.text[n] != 0) ++n;
-    COMMANDSTRG.erase(static_cast<unsigned>(at), n);
+    if (!takeToken(commandStrg, tok.text, t == 0)) continue;
+    for (Flag flag : tok.flags)
+      if (flag != nullptr) o.*flag = tok.value;
+    forcedRc |= tok.forcesRc;
+  }
+  for (unsigned d = 0; d < 4; ++d) {
+    char plus[] = "+DRV?", minus[] = "-DRV?";
+    plus[4] = minus[4] = static_cast<char>('A' + d);
+    if (takeToken(commandStrg, plus, false)) o.DO_DRIVE[d] = true;
+    if (takeToken(commandStrg, minus, false)) o.DO_DRIVE[d] = false;
   }
 
-  for (unsigned i = COMMANDSTRG.len; i-- > 0;)
-    if (COMMANDSTRG.s[i] == ' ') COMMANDSTRG.erase(i);
+  for (unsigned i = commandStrg.len; i-- > 0;)
+    if (commandStrg.s[i] == ' ') commandStrg.erase(i);
 
-  bool others = f[F_SYS] || f[F_CPU] || f[F_VER] || f[F_KBD] || f[F_ENVSPACE] ||
-                f[F_TOTAL_ENVSPACE] || f[F_DRIVEA] || f[F_DRIVEB] || f[F_DRIVEC] || f[F_DRIVED];
-  if (f[F_VID] && COMMANDSTRG.empty() && (!f[F_ERRLEVEL] || others)) {
-    f[F_VID] = false;
-    if (!f[F_FORCED_RC]) f[F_RC] = false;
+  bool others = o.DO_SYS || o.DO_CPU || o.DO_VER || o.DO_KBD || o.DO_ENVSPACE ||
+                o.DO_TOTAL_ENVSPACE || o.anyDrive();
+  if (o.DO_VID && commandStrg.empty() && (!o.DO_ERRLEVEL || others)) {
+    o.DO_VID = false;
+    if (!forcedRc) o.DO_RC = false;
   }
 
-  if (f[F_ERRLEVEL]) {
+  if (o.DO_ERRLEVEL) {
     for (const Rule& rule : kRules) {
-      bool on = f[kChain[rule.chainPos]] || (rule.chainPos == 8 && f[F_CPU]);
-      if (!on) continue;
-      bool conflict = false;
-      for (unsigned k = rule.firstExcl; k < sizeof kChain; ++k) conflict |= f[kChain[k]];
-      if (conflict) {
+      if (!anySet(o, at(rule.first), at(rule.firstExcl))) continue;
+      if (anySet(o, at(rule.firstExcl), at(Chain::Length))) {
         con.write("\r\n");
         con.write(rule.msg);
         con.write("\r\n");
         con.writeln();
       }
-      for (unsigned k = rule.firstExcl; k < sizeof kChain; ++k) f[kChain[k]] = false;
+      for (unsigned k = at(rule.firstExcl); k < at(Chain::Length); ++k) chain(o, k) = false;
       break;
     }
   }
 
-  if (!f[F_VID]) f[F_PROMPT] = false;
-
-  o.DEBUG = f[F_DEBUG];
-  o.ERRLEVELDEBUG = f[F_ERRLEVELDEBUG];
-  o.DO_VID = f[F_VID];
-  o.DO_SYS = f[F_SYS];
-  o.DO_CPU = f[F_CPU];
-  o.DO_RC = f[F_RC];
-  o.DO_ERRLEVEL = f[F_ERRLEVEL];
-  o.DO_SHORT = f[F_SHORT];
-  o.DO_PROMPT = f[F_PROMPT];
-  o.DO_VER = f[F_VER];
-  o.DO_SHORT_VER = f[F_SHORT_VER];
-  o.DO_KBD = f[F_KBD];
-  o.DO_ENVSPACE = f[F_ENVSPACE];
-  o.DO_TOTAL_ENVSPACE = f[F_TOTAL_ENVSPACE];
-  o.DO_DRIVEA = f[F_DRIVEA];
-  o.DO_DRIVEB = f[F_DRIVEB];
-  o.DO_DRIVEC = f[F_DRIVEC];
-  o.DO_DRIVED = f[F_DRIVED];
+  if (!o.DO_VID) o.DO_PROMPT = false;
 }
+
+}  // namespace kestrix

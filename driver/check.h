@@ -3,11 +3,15 @@
 // slash and number of the test mode).
 #pragma once
 
+#include "common/findings.h"
 #include "common/pstring.h"
 #include "driver/args.h"
-#include "driver/options.h"
 #include "platform/runtime.h"
 
-// Sets every flag of `o`, leaves the leftover word in COMMANDSTRG and
-// writes conflict messages of errorlevel mode to `con`.
-void CHECK(const Args& args, Options& o, ST80& COMMANDSTRG, TextChannel& con);
+namespace kestrix {
+
+// Sets every flag of `o`, leaves the leftover word in `commandStrg`
+// (COMMANDSTRG) and writes conflict messages of errorlevel mode to `con`.
+void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con);
+
+}  // namespace kestrix

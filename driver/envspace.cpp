@@ -2,15 +2,19 @@
 
 #include "common/numtext.h"
 
-void GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& ENVSPACE,
-                   uint16_t& ERRLEVEL) {
-  int16_t NUM = static_cast<int16_t>(ENVFREE(pc, env));
-  ENVSPACE.clear();
-  appendSigned(ENVSPACE, NUM);
-  if (o.DO_ERRLEVEL && o.DO_ENVSPACE) ERRLEVEL = static_cast<uint16_t>(NUM);
+namespace kestrix {
+
+void GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& envSpace,
+                   uint16_t& errLevel) {
+  int16_t num = static_cast<int16_t>(ENVFREE(pc, env));
+  envSpace.clear();
+  appendSigned(envSpace, num);
+  if (o.DO_ERRLEVEL && o.DO_ENVSPACE) errLevel = static_cast<uint16_t>(num);
 }
 
-void GET_TOTAL_ENV_SPACE(const ENVREC& env, ST20& TOTALENVSPACE, uint16_t& ERRLEVEL) {
-  setUnsigned(TOTALENVSPACE, env.ENVLEN);
-  ERRLEVEL = env.ENVLEN;
+void GET_TOTAL_ENV_SPACE(const ENVREC& env, ST20& totalEnvSpace, uint16_t& errLevel) {
+  setUnsigned(totalEnvSpace, env.ENVLEN);
+  errLevel = env.ENVLEN;
 }
+
+}  // namespace kestrix

@@ -4,10 +4,14 @@
 
 #include <stdint.h>
 
+#include "common/findings.h"
 #include "common/pstring.h"
-#include "driver/options.h"
 #include "environment/tpenv.h"
 
-void GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& ENVSPACE,
-                   uint16_t& ERRLEVEL);
-void GET_TOTAL_ENV_SPACE(const ENVREC& env, ST20& TOTALENVSPACE, uint16_t& ERRLEVEL);
+namespace kestrix {
+
+void GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& envSpace,
+                   uint16_t& errLevel);
+void GET_TOTAL_ENV_SPACE(const ENVREC& env, ST20& totalEnvSpace, uint16_t& errLevel);
+
+}  // namespace kestrix

@@ -1,5 +1,7 @@
 #include "driver/errtest.h"
 
+namespace kestrix {
+
 namespace {
 
 // Value of a hexadecimal digit, or -1.
@@ -45,29 +47,31 @@ uint16_t CONVERTNUMBER(const char* text, unsigned n, int32_t& value) {
   return 0;
 }
 
-void GETERRLEVELPARAMS(ST80& COMMANDSTRG, uint16_t& ERRORLEVEL) {
-  ST80& s = COMMANDSTRG;
-  int16_t SLASHPOS = 0;
-  for (unsigned i = 0; i < s.len && SLASHPOS == 0; ++i)
-    if (s[i] == '/') SLASHPOS = static_cast<int16_t>(i + 1);
+void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel) {
+  ST80& s = commandStrg;
+  int16_t slashPos = 0;
+  for (unsigned i = 0; i < s.len && slashPos == 0; ++i)
+    if (s[i] == '/') slashPos = static_cast<int16_t>(i + 1);
 
   // The number's text starts at 0-based `start`: after the slash, once the
   // slash is gone, or at the beginning.
   unsigned start = 0;
-  if (SLASHPOS > 0) {
-    start = unsigned(SLASHPOS) - 1;
+  if (slashPos > 0) {
+    start = unsigned(slashPos) - 1;
     while (start + 1 < unsigned(s.len) - 1 && s[start + 1] == ' ') s.erase(start + 1);
     s.erase(start);
   }
 
   int32_t value;
-  int16_t RESULT = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
-  ERRORLEVEL = static_cast<uint16_t>(value);
+  int16_t result = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+  errorLevel = static_cast<uint16_t>(value);
   // Drop the character that stopped the conversion and read again; a
   // failure past the end leaves nothing to drop, and the value stays 0.
-  while (RESULT > 0 && start + unsigned(RESULT) <= s.len) {
-    s.erase(start + unsigned(RESULT) - 1);
-    RESULT = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
-    ERRORLEVEL = static_cast<uint16_t>(value);
+  while (result > 0 && start + unsigned(result) <= s.len) {
+    s.erase(start + unsigned(result) - 1);
+    result = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+    errorLevel = static_cast<uint16_t>(value);
   }
 }
+
+}  // namespace kestrix

@@ -6,6 +6,8 @@
 
 #include "common/pstring.h"
 
+namespace kestrix {
+
 // Reads the whole of text[0..n) as a signed 32-bit integer: leading blanks,
 // an optional "+" or "-", then decimal digits or "$" and hexadecimal digits.
 // A decimal digit that takes the magnitude past 2147483647, or a hexadecimal
@@ -15,9 +17,11 @@
 // before a digit.
 uint16_t CONVERTNUMBER(const char* text, unsigned n, int32_t& value);
 
-// Takes the number that follows the first "/" in COMMANDSTRG (the whole
+// Takes the number that follows the first "/" in `commandStrg` (the whole
 // string when there is none): the slash goes, and so does every character
 // of the number's text that keeps it from being read, one at a time from
-// the left; ERRORLEVEL gets the low 16 bits of what remains, or 0 when no
+// the left; `errorLevel` gets the low 16 bits of what remains, or 0 when no
 // number is left.
-void GETERRLEVELPARAMS(ST80& COMMANDSTRG, uint16_t& ERRORLEVEL);
+void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel);
+
+}  // namespace kestrix

@@ -10,6 +10,7 @@
 #include "driver/errtest.h"
 #include "environment/tpenv.h"
 
+namespace kestrix {
 namespace {
 
 const char kNoSpace[] = "Insufficient environment space for ";
@@ -83,9 +84,8 @@ void Program::writeVariables() {
     setVar("TENV", rep.TOTALENVSPACE, "Total-environment-space DOS variable.");
   }
   if (o.DO_ENVSPACE) storeEnvSpace(3);
-  const bool drive[4] = {o.DO_DRIVEA, o.DO_DRIVEB, o.DO_DRIVEC, o.DO_DRIVED};
   for (unsigned d = 0; d < 4; ++d) {
-    if (!drive[d]) continue;
+    if (!o.DO_DRIVE[d]) continue;
     char name[2] = {static_cast<char>('A' + d), 0};
     char what[] = "?-drive DOS variable.";
     what[0] = name[0];
@@ -116,7 +116,8 @@ void Program::run() {
   // then the console utilities (which detect the display once more).
   rt.start();
   QWIK_INIT(rt.pc, qwik);
-  MISCUTIL_INIT(rt.pc, qwik, misc);
+  QINIT(rt.pc, qwik);  // the console utilities' start-up repeats the detection
+  MISCUTIL_INIT(misc);
 
   REDIRECTION(rt, misc, true);
   CON.assignConsole();
@@ -148,7 +149,7 @@ void Program::run() {
     // with itself in place.
     if (!GETENVSTR(rt.pc, ENV, "ENV").empty()) storeEnvSpace(2);
 
-    if (o.DEBUG) debugReport();
+    if (o.DO_DEBUG) debugReport();
   }
 
   CON.close();
@@ -157,8 +158,10 @@ void Program::run() {
 }
 
 }  // namespace
+}  // namespace kestrix
 
+// The entry point the platform calls.
 void kestrixMain(Platform& pc) {
-  Program p(pc);
-  p.run();
+  kestrix::Program program(pc);
+  program.run();
 }

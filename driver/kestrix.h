@@ -1,4 +1,5 @@
-// The program's whole course, from start-up to the exit code.
+// The program's whole course, from start-up to the exit code. The entry
+// point stays outside the project namespace: the platform calls it.
 #pragma once
 
 #include "platform/platform.h"

@@ -10,6 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace kestrix {
+
 class EnvBlock {
  public:
   uint16_t size() const { return len_; }
@@ -124,3 +126,5 @@ class BufferBlock final : public EnvBlock {
  private:
   uint8_t* buf_;
 };
+
+}  // namespace kestrix

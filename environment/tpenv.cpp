@@ -3,6 +3,8 @@
 #include "common/numtext.h"
 #include "platform/pc.h"
 
+namespace kestrix {
+
 namespace {
 
 // The block at ENVSEG:0000 in the command interpreter's memory.
@@ -26,26 +28,26 @@ constexpr uint16_t kPspEnvSeg = 0x2C;
 constexpr uint16_t kPspParent = 0x16;
 constexpr unsigned kMaxParentSteps = 32;
 
-// The environment of the program whose PSP is OWNER, as its memory control
+// The environment of the program whose PSP is `owner`, as its memory control
 // blocks describe it. FALSE when a control block fails its tests or the
 // block is larger than the module handles.
-bool ownerEnvironment(Platform& pc, uint16_t OWNER, ENVREC& env) {
-  uint16_t MCB = static_cast<uint16_t>(OWNER - 1);
-  if (pc.peekb(MCB, 0) != kMcbMiddle) return false;
-  if (pc.peekw(MCB, 1) != OWNER) return false;
-  uint16_t ESEG = pc.peekw(OWNER, kPspEnvSeg);
-  if (ESEG == 0) {
+bool ownerEnvironment(Platform& pc, uint16_t owner, ENVREC& env) {
+  uint16_t mcb = static_cast<uint16_t>(owner - 1);
+  if (pc.peekb(mcb, 0) != kMcbMiddle) return false;
+  if (pc.peekw(mcb, 1) != owner) return false;
+  uint16_t envSeg = pc.peekw(owner, kPspEnvSeg);
+  if (envSeg == 0) {
     // No environment recorded: it is the block right behind the owner's own.
-    MCB = static_cast<uint16_t>(OWNER + pc.peekw(MCB, 3));
-    if (pc.peekb(MCB, 0) != kMcbMiddle) return false;
-    if (pc.peekw(MCB, 1) != OWNER) return false;
-    ESEG = static_cast<uint16_t>(MCB + 1);
+    mcb = static_cast<uint16_t>(owner + pc.peekw(mcb, 3));
+    if (pc.peekb(mcb, 0) != kMcbMiddle) return false;
+    if (pc.peekw(mcb, 1) != owner) return false;
+    envSeg = static_cast<uint16_t>(mcb + 1);
   } else {
-    MCB = static_cast<uint16_t>(ESEG - 1);
+    mcb = static_cast<uint16_t>(envSeg - 1);
   }
-  uint16_t paras = pc.peekw(MCB, 3);
+  uint16_t paras = pc.peekw(mcb, 3);
   if (paras > kEnvMaxParas) return false;
-  env.ENVSEG = ESEG;
+  env.ENVSEG = envSeg;
   env.ENVLEN = static_cast<uint16_t>(paras << 4);
   return true;
 }
@@ -65,13 +67,13 @@ uint16_t rootPsp(Platform& pc) {
 
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
-bool normalise(ST255& SEARCH) {
-  SEARCH = tpenv::STUPCASE(SEARCH);
-  for (unsigned i = 0; i < SEARCH.len; ++i)
-    if (SEARCH[i] == 0) return false;
-  if (SEARCH.empty() || SEARCH[SEARCH.len - 1] != '=') {
-    if (SEARCH.len == ST255::kMax) return false;
-    SEARCH.append('=');
+bool normalise(ST255& search) {
+  search = tpenv::STUPCASE(search);
+  for (unsigned i = 0; i < search.len; ++i)
+    if (search[i] == 0) return false;
+  if (search.empty() || search[search.len - 1] != '=') {
+    if (search.len == ST255::kMax) return false;
+    search.append('=');
   }
   return true;
 }
@@ -99,16 +101,16 @@ uint16_t ENVFREE(Platform& pc, const ENVREC& env) {
   return tpenv::blockFree(b);
 }
 
-ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH) {
+ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& search) {
   if (env.ENVSEG == 0) return ST255();
   FarBlock b(pc, env);
-  return tpenv::blockGet(b, SEARCH);
+  return tpenv::blockGet(b, search);
 }
 
-bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH, const ST255& VALUE) {
+bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& search, const ST255& value) {
   if (env.ENVSEG == 0) return false;
   FarBlock b(pc, env);
-  return tpenv::blockSet(b, SEARCH, VALUE);
+  return tpenv::blockSet(b, search, value);
 }
 
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
@@ -119,58 +121,58 @@ void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
 
 namespace tpenv {
 
-void SKIPASCIIZ(EnvBlock& e, uint16_t& EOFS) {
-  while (EOFS < e.size() && e.at(EOFS) != 0) ++EOFS;
+void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) {
+  while (ofs < e.size() && e.at(ofs) != 0) ++ofs;
 }
 
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
-  uint16_t EOFS = 0;
-  while (EOFS < e->size() && e->at(EOFS) != 0) {
-    SKIPASCIIZ(*e, EOFS);
-    if (EOFS >= e->size()) break;  // the last string runs to the end
-    ++EOFS;
+  uint16_t ofs = 0;
+  while (ofs < e->size() && e->at(ofs) != 0) {
+    SKIPASCIIZ(*e, ofs);
+    if (ofs >= e->size()) break;  // the last string runs to the end
+    ++ofs;
   }
-  return EOFS;
+  return ofs;
 }
 
-ST255 STUPCASE(ST255 S) {
-  for (unsigned i = 0; i < S.len; ++i)
-    if (S[i] >= 'a' && S[i] <= 'z') S[i] = static_cast<char>(S[i] - 'a' + 'A');
-  return S;
+ST255 STUPCASE(ST255 str) {
+  for (unsigned i = 0; i < str.len; ++i)
+    if (str[i] >= 'a' && str[i] <= 'z') str[i] = static_cast<char>(str[i] - 'a' + 'A');
+  return str;
 }
 
-uint16_t SEARCHENV(EnvBlock& e, ST255& SEARCH) {
-  if (!normalise(SEARCH)) return kNotFound;
-  // The comparison is exact; only the searched name is upper-cased. SEARCH
+uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
+  if (!normalise(search)) return kNotFound;
+  // The comparison is exact; only the searched name is upper-cased. `search`
   // holds no zero byte, so a match never runs past the end of a string.
-  uint16_t EOFS = 0;
-  while (EOFS < e.size() && e.at(EOFS) != 0) {
-    uint16_t MOFS = EOFS;
-    unsigned SOFS = 0;
-    bool MATCH;
+  uint16_t ofs = 0;
+  while (ofs < e.size() && e.at(ofs) != 0) {
+    uint16_t matchOfs = ofs;
+    unsigned searchOfs = 0;
+    bool match;
     do {
-      MATCH = EOFS < e.size() && e.at(EOFS) == static_cast<uint8_t>(SEARCH[SOFS]);
-      if (MATCH) {
-        ++EOFS;
-        ++SOFS;
+      match = ofs < e.size() && e.at(ofs) == static_cast<uint8_t>(search[searchOfs]);
+      if (match) {
+        ++ofs;
+        ++searchOfs;
       }
-    } while (MATCH && SOFS < SEARCH.len);
-    if (MATCH) return MOFS;
-    SKIPASCIIZ(e, EOFS);
-    if (EOFS >= e.size()) break;
-    ++EOFS;
+    } while (match && searchOfs < search.len);
+    if (match) return matchOfs;
+    SKIPASCIIZ(e, ofs);
+    if (ofs >= e.size()) break;
+    ++ofs;
   }
   return kNotFound;
 }
 
-void GETASCIIZ(EnvBlock& e, uint16_t& EOFS, ST255& ESTR) {
-  ESTR.clear();
-  while (ESTR.len < ST255::kMax && EOFS < e.size()) {
-    uint8_t c = e.at(EOFS);
+void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str) {
+  str.clear();
+  while (str.len < ST255::kMax && ofs < e.size()) {
+    uint8_t c = e.at(ofs);
     if (c == 0) break;
-    ESTR.append(static_cast<char>(c));
-    ++EOFS;
+    str.append(static_cast<char>(c));
+    ++ofs;
   }
 }
 
@@ -180,71 +182,71 @@ uint16_t blockFree(EnvBlock& e) {
   return static_cast<uint16_t>(e.size() - next - 1);
 }
 
-ST255 blockGet(EnvBlock& e, ST255 SEARCH) {
+ST255 blockGet(EnvBlock& e, ST255 search) {
   ST255 value;
-  if (SEARCH.empty()) return value;
-  uint16_t EOFS = SEARCHENV(e, SEARCH);
-  if (EOFS != kNotFound) {
-    EOFS = static_cast<uint16_t>(EOFS + SEARCH.len);
-    GETASCIIZ(e, EOFS, value);
+  if (search.empty()) return value;
+  uint16_t ofs = SEARCHENV(e, search);
+  if (ofs != kNotFound) {
+    ofs = static_cast<uint16_t>(ofs + search.len);
+    GETASCIIZ(e, ofs, value);
   }
   return value;
 }
 
-bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE) {
-  if (SEARCH.empty() || !normalise(SEARCH)) return false;
-  for (unsigned i = 0; i < VALUE.len; ++i)
-    if (VALUE[i] == 0) return false;  // would end the string early
+bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
+  if (search.empty() || !normalise(search)) return false;
+  for (unsigned i = 0; i < value.len; ++i)
+    if (value[i] == 0) return false;  // would end the string early
 
-  uint16_t EOFS = SEARCHENV(e, SEARCH);
-  uint16_t ENEXT = ENVNEXT(&e);
-  if (ENEXT >= e.size()) return false;  // no closing empty string: full, left alone
-  uint16_t NEWLEN = static_cast<uint16_t>(SEARCH.len + VALUE.len);
-  uint16_t MOFS = 0, OLDLEN = 0, NULLEN = 1;
-  if (EOFS != kNotFound) {
-    MOFS = static_cast<uint16_t>(EOFS + SEARCH.len);
-    SKIPASCIIZ(e, MOFS);  // onto the old string's zero byte, below ENEXT
-    OLDLEN = static_cast<uint16_t>(MOFS - EOFS);
-    NULLEN = 0;
+  uint16_t ofs = SEARCHENV(e, search);
+  uint16_t next = ENVNEXT(&e);
+  if (next >= e.size()) return false;  // no closing empty string: full, left alone
+  uint16_t newLen = static_cast<uint16_t>(search.len + value.len);
+  uint16_t matchOfs = 0, oldLen = 0, nulLen = 1;
+  if (ofs != kNotFound) {
+    matchOfs = static_cast<uint16_t>(ofs + search.len);
+    SKIPASCIIZ(e, matchOfs);  // onto the old string's zero byte, below next
+    oldLen = static_cast<uint16_t>(matchOfs - ofs);
+    nulLen = 0;
   }
 
   // A new string needs its text and zero byte in the free space; a
   // replacement may also use the old string's bytes.
-  if (!VALUE.empty() && uint32_t(ENEXT) + NEWLEN + NULLEN >= uint32_t(e.size()) + OLDLEN)
+  if (!value.empty() && uint32_t(next) + newLen + nulLen >= uint32_t(e.size()) + oldLen)
     return false;
 
-  if (OLDLEN != 0) {
-    e.move(EOFS, static_cast<uint16_t>(MOFS + 1), static_cast<uint16_t>(ENEXT - MOFS - 1));
-    ENEXT = static_cast<uint16_t>(ENEXT - OLDLEN - 1);
+  if (oldLen != 0) {
+    e.move(ofs, static_cast<uint16_t>(matchOfs + 1), static_cast<uint16_t>(next - matchOfs - 1));
+    next = static_cast<uint16_t>(next - oldLen - 1);
   }
-  if (!VALUE.empty()) {
+  if (!value.empty()) {
     // The new string goes behind all the others.
-    e.write(ENEXT, SEARCH.s, SEARCH.len);
-    ENEXT = static_cast<uint16_t>(ENEXT + SEARCH.len);
-    e.write(ENEXT, VALUE.s, VALUE.len);
-    ENEXT = static_cast<uint16_t>(ENEXT + VALUE.len);
+    e.write(next, search.s, search.len);
+    next = static_cast<uint16_t>(next + search.len);
+    e.write(next, value.s, value.len);
+    next = static_cast<uint16_t>(next + value.len);
   }
-  e.zero(ENEXT, static_cast<uint16_t>(e.size() - ENEXT));
+  e.zero(next, static_cast<uint16_t>(e.size() - next));
   return true;
 }
 
 void blockDump(EnvBlock& e, TextChannel& out) {
   out.writeln();
-  uint16_t EOFS = 0;
-  while (EOFS < e.size() && e.at(EOFS) != 0) {
-    uint16_t start = EOFS;
-    SKIPASCIIZ(e, EOFS);
+  uint16_t ofs = 0;
+  while (ofs < e.size() && e.at(ofs) != 0) {
+    uint16_t start = ofs;
+    SKIPASCIIZ(e, ofs);
     char buf[64];
-    while (start < EOFS) {
-      uint16_t k = static_cast<uint16_t>(EOFS - start);
+    while (start < ofs) {
+      uint16_t k = static_cast<uint16_t>(ofs - start);
       if (k > sizeof buf) k = sizeof buf;
       e.read(start, buf, k);
       out.write(buf, k);
       start = static_cast<uint16_t>(start + k);
     }
     out.writeln();
-    if (EOFS >= e.size()) break;
-    ++EOFS;
+    if (ofs >= e.size()) break;
+    ++ofs;
   }
   out.write("Bytes free: ");
   out.writeUnsigned(blockFree(e));
@@ -252,3 +254,5 @@ void blockDump(EnvBlock& e, TextChannel& out) {
 }
 
 }  // namespace tpenv
+
+}  // namespace kestrix

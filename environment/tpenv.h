@@ -15,10 +15,12 @@
 #include "environment/envblock.h"
 #include "platform/runtime.h"
 
+namespace kestrix {
+
 struct ENVREC {
   uint16_t ENVSEG = 0;  // 0: no block
   uint16_t ENVLEN = 0;  // size in bytes
-  uint32_t ENVPTR = 0;  // never set or read
+  uint32_t ENVPTR = 0;  // part of the record's layout; nothing uses it
 };
 
 // Largest block the module handles: 2048 paragraphs.
@@ -33,8 +35,8 @@ void CLEARENVREC(ENVREC& env);
 void MASTERENV(Platform& pc, ENVREC& env);
 
 uint16_t ENVFREE(Platform& pc, const ENVREC& env);
-ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH);
-bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& SEARCH, const ST255& VALUE);
+ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& search);
+bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& search, const ST255& value);
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out);
 
 // The block operations on any view of a block. The public operations above
@@ -43,26 +45,28 @@ namespace tpenv {
 
 inline constexpr uint16_t kNotFound = 0xFFFF;
 
-// Moves EOFS to the zero byte that ends its string (or to the block's end).
-void SKIPASCIIZ(EnvBlock& e, uint16_t& EOFS);
+// Moves `ofs` to the zero byte that ends its string (or to the block's end).
+void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs);
 // Offset of the closing empty string; the block's size when it has none
 // inside it; 0 for no block.
 uint16_t ENVNEXT(EnvBlock* e);
-ST255 STUPCASE(ST255 S);
-// Offset of the first string named SEARCH, or kNotFound. SEARCH is made
+ST255 STUPCASE(ST255 str);
+// Offset of the first string named `search`, or kNotFound. `search` is made
 // upper case and given its "=". A name of 255 characters without "=", or one
 // holding a zero byte, is never found.
-uint16_t SEARCHENV(EnvBlock& e, ST255& SEARCH);
-// Copies the text from EOFS to the next zero byte (at most 255 characters,
-// never past the block's end) into ESTR; EOFS stops on the first byte not
+uint16_t SEARCHENV(EnvBlock& e, ST255& search);
+// Copies the text from ofs to the next zero byte (at most 255 characters,
+// never past the block's end) into `str`; `ofs` stops on the first byte not
 // copied.
-void GETASCIIZ(EnvBlock& e, uint16_t& EOFS, ST255& ESTR);
+void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str);
 
 uint16_t blockFree(EnvBlock& e);
-ST255 blockGet(EnvBlock& e, ST255 SEARCH);
+ST255 blockGet(EnvBlock& e, ST255 search);
 // FALSE when the string does not fit, the name is empty or unusable, the
 // value holds a zero byte, or the block has no closing empty string.
-bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE);
+bool blockSet(EnvBlock& e, ST255 search, const ST255& value);
 void blockDump(EnvBlock& e, TextChannel& out);
 
 }  // namespace tpenv
+
+}  // namespace kestrix

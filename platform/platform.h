@@ -10,6 +10,9 @@
 
 // Processor registers for an interrupt call. The byte halves of AX to DX
 // are reachable as AL/AH and so on.
+// The anonymous structs that give them are a GCC and Clang extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 struct Regs {
   union {
     uint16_t ax;
@@ -43,6 +46,7 @@ struct Regs {
 
   Regs() : ax(0), bx(0), cx(0), dx(0) {}
 };
+#pragma GCC diagnostic pop
 
 inline constexpr uint16_t kCarryFlag = 0x0001;
 inline constexpr uint16_t kZeroFlag = 0x0040;

@@ -4,6 +4,12 @@
 #include "platform/dosapi.h"
 #include "platform/pc.h"
 
+// The core's string type and number text, which live in namespace kestrix.
+using kestrix::appendUnsigned;
+using kestrix::formatSigned;
+using kestrix::formatUnsigned;
+using kestrix::ST80;
+
 namespace {
 
 const char* errorText(uint8_t code) {

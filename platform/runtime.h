@@ -41,7 +41,7 @@ class TextChannel {
   void write(const char* text);
   void write(char c) { write(&c, 1); }
   template <unsigned N>
-  void write(const PStr<N>& s) {
+  void write(const kestrix::PStr<N>& s) {
     write(s.s, s.len);
   }
   void writeUnsigned(uint32_t v);

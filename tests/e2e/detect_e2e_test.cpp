@@ -11,6 +11,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -197,3 +199,5 @@ TEST(DetectRun, GraphicsModeIsSwitchedToText) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 bool contains(const std::string& s, const std::string& part) {
@@ -154,3 +156,5 @@ TEST(Driver, AnyCommandTailEnds) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

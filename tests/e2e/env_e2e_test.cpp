@@ -9,6 +9,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -187,3 +189,5 @@ TEST(EnvE2e, NoMasterEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

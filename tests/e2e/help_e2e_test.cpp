@@ -8,6 +8,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 const std::string kBar = std::string(8, '\xB0') +
@@ -86,3 +88,5 @@ TEST(HelpRun, KeysAtAPause) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -12,6 +12,8 @@
 #include "driver/check.h"
 #include "tests/fuzz/text_platform.h"
 
+namespace kestrix {
+
 namespace {
 
 // Words the parser knows, and some it does not, so that the fuzzer reaches
@@ -56,19 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(left.len <= 80);
   for (unsigned i = 0; i < left.len; ++i) require(left.s[i] != ' ');
   require(o.DO_VID || !o.DO_PROMPT);
-  if (o.ERRLEVELDEBUG) require(o.DEBUG);
+  if (o.ERRLEVELDEBUG) require(o.DO_DEBUG);
   if (!o.DO_ERRLEVEL) return 0;
 
-  const bool groups[] = {o.DO_DRIVEA,
-                         o.DO_DRIVEB,
-                         o.DO_DRIVEC,
-                         o.DO_DRIVED,
+  // clang-format off
+  const bool groups[] = {o.DO_DRIVE[0], o.DO_DRIVE[1], o.DO_DRIVE[2], o.DO_DRIVE[3],
                          o.DO_TOTAL_ENVSPACE,
                          o.DO_ENVSPACE,
                          o.DO_KBD,
                          o.DO_VER,
                          o.DO_SYS || o.DO_CPU,
                          o.DO_VID || o.DO_RC || o.DO_PROMPT};
+  // clang-format on
   int on = 0;
   for (bool g : groups) on += g;
   require(on <= 1);
@@ -79,3 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace kestrix

@@ -12,6 +12,8 @@
 #include "environment/tpenv.h"
 #include "tests/fuzz/text_platform.h"
 
+namespace kestrix {
+
 namespace {
 
 #define CHECK(cond)                                                                 \
@@ -210,3 +212,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 
 #include "driver/errtest.h"
 
+namespace kestrix {
+
 namespace {
 
 struct Reading {
@@ -27,7 +29,7 @@ int hexValue(char c) {
 }
 
 Reading readOnce(const std::string& t) {
-  enum { Blanks, Sign, Dollar, Dec, Hex } state = Blanks;
+  enum class State { Blanks, Sign, Dollar, Dec, Hex } state = State::Blanks;
   Reading r;
   bool negative = false;
   int64_t mag = 0;
@@ -36,42 +38,42 @@ Reading readOnce(const std::string& t) {
     const bool digit = c >= '0' && c <= '9';
     bool keep = false;
     switch (state) {
-      case Blanks:
+      case State::Blanks:
         if (c == ' ') {
           keep = true;
           break;
         }
         if (c == '+' || c == '-') {
           negative = c == '-';
-          state = Sign;
+          state = State::Sign;
           keep = true;
           break;
         }
         [[fallthrough]];
-      case Sign:
+      case State::Sign:
         if (c == '$') {
-          state = Dollar;
+          state = State::Dollar;
           keep = true;
         } else if (digit) {
-          state = Dec;
+          state = State::Dec;
           mag = c - '0';
           keep = true;
         }
         break;
-      case Dollar:
+      case State::Dollar:
         if (hexValue(c) >= 0) {
-          state = Hex;
+          state = State::Hex;
           mag = hexValue(c);
           keep = true;
         }
         break;
-      case Dec:
+      case State::Dec:
         if (digit && mag * 10 + (c - '0') <= INT32_MAX) {
           mag = mag * 10 + (c - '0');
           keep = true;
         }
         break;
-      case Hex:
+      case State::Hex:
         if (hexValue(c) >= 0 && mag * 16 + hexValue(c) <= int64_t(UINT32_MAX)) {
           mag = mag * 16 + hexValue(c);
           keep = true;
@@ -83,10 +85,10 @@ Reading readOnce(const std::string& t) {
     else if (r.firstDropped == 0)
       r.firstDropped = unsigned(i + 1);
   }
-  r.complete = state == Dec || state == Hex;
+  r.complete = state == State::Dec || state == State::Hex;
   if (r.complete) {
     int64_t v = mag;
-    if (state == Hex && v > INT32_MAX) v -= int64_t(1) << 32;  // two's complement
+    if (state == State::Hex && v > INT32_MAX) v -= int64_t(1) << 32;  // two's complement
     r.value = negative ? -v : v;
   }
   return r;
@@ -154,3 +156,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(std::string(cmd.s, cmd.len) == expected);
   return 0;
 }
+
+}  // namespace kestrix

@@ -10,22 +10,29 @@
 #include "driver/args.h"
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 std::string setFlags(const Options& o) {
+  // clang-format off
   const std::pair<const char*, bool> flags[] = {
-      {"DEBUG", o.DEBUG},     {"EDEBUG", o.ERRLEVELDEBUG},
+      {"DEBUG", o.DO_DEBUG},  {"EDEBUG", o.ERRLEVELDEBUG},
       {"VID", o.DO_VID},      {"SYS", o.DO_SYS},
       {"CPU", o.DO_CPU},      {"RC", o.DO_RC},
       {"E", o.DO_ERRLEVEL},   {"S", o.DO_SHORT},
       {"P", o.DO_PROMPT},     {"VER", o.DO_VER},
       {"SV", o.DO_SHORT_VER}, {"KBD", o.DO_KBD},
       {"ENV", o.DO_ENVSPACE}, {"TENV", o.DO_TOTAL_ENVSPACE},
-      {"A", o.DO_DRIVEA},     {"B", o.DO_DRIVEB},
-      {"C", o.DO_DRIVEC},     {"D", o.DO_DRIVED}};
+      {"A", o.DO_DRIVE[0]},   {"B", o.DO_DRIVE[1]},
+      {"C", o.DO_DRIVE[2]},   {"D", o.DO_DRIVE[3]}};
+  // clang-format on
   std::string s;
-  for (auto& [name, on] : flags)
-    if (on) s.append(s.empty() ? "" : " ").append(name);
+  for (auto& [name, on] : flags) {
+    if (!on) continue;
+    if (!s.empty()) s += ' ';
+    s += name;
+  }
   return s;
 }
 
@@ -152,3 +159,5 @@ TEST(Args, TailLengthIsBoundedByThePsp) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -7,6 +7,8 @@
 #include "platform/runtime.h"
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 std::string str(const ST255& s) { return std::string(s.s, s.len); }
@@ -169,3 +171,5 @@ TEST_F(ChannelTest, StartUpSwitchesGraphicsModesToText) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -16,6 +16,8 @@
 #include "platform/sim/harness.h"
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -46,11 +48,11 @@ int calls(const SimMachine& m, uint8_t ah) {
 std::pair<std::string, uint16_t> classifyC(SimMachine& m) {
   SimPlatform pc(m);
   Options o;
-  o.DO_DRIVEC = true;
+  o.DO_DRIVE[2] = true;
   Report rep;
-  uint16_t ERRLEVEL = 77;
-  GET_DRIVES(pc, o, rep, ERRLEVEL);
-  return {str(rep.DRVDESC[2]), ERRLEVEL};
+  uint16_t errLevel = 77;
+  GET_DRIVES(pc, o, rep, errLevel);
+  return {str(rep.DRVDESC[2]), errLevel};
 }
 
 struct DriveCase {
@@ -202,16 +204,16 @@ TEST(Drives, EveryDriveAskedForIsDescribed) {
     installDisks(m, {{"drives", c.drives}});
     SimPlatform pc(m);
     Options o;
-    o.DO_DRIVEA = c.a;
-    o.DO_DRIVEB = c.b;
-    o.DO_DRIVEC = c.c;
-    o.DO_DRIVED = c.d;
+    o.DO_DRIVE[0] = c.a;
+    o.DO_DRIVE[1] = c.b;
+    o.DO_DRIVE[2] = c.c;
+    o.DO_DRIVE[3] = c.d;
     Report rep;
     for (ST20& d : rep.DRVDESC) d = "OLD";
-    uint16_t ERRLEVEL = 99;
-    GET_DRIVES(pc, o, rep, ERRLEVEL);
+    uint16_t errLevel = 99;
+    GET_DRIVES(pc, o, rep, errLevel);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(str(rep.DRVDESC[i]), c.desc[i]) << char('A' + i);
-    EXPECT_EQ(ERRLEVEL, c.errlevel);
+    EXPECT_EQ(errLevel, c.errlevel);
     // Drives not asked for are not measured.
     EXPECT_EQ(calls(m, 0x36), int(c.a) + c.b + c.c + c.d);
   }
@@ -227,8 +229,8 @@ TEST(Drives, NoDriveAskedLeavesDescriptionsAlone) {
   o.DO_VID = o.DO_RC = false;
   Report rep;
   for (ST20& d : rep.DRVDESC) d = "OLD";
-  uint16_t ERRLEVEL = 0;
-  GET(rt, q, o, rep, ERRLEVEL);
+  uint16_t errLevel = 0;
+  GET(rt, q, o, rep, errLevel);
   for (const ST20& d : rep.DRVDESC) EXPECT_EQ(str(d), "OLD");
   EXPECT_EQ(calls(m, 0x36), 0);
 }
@@ -308,3 +310,5 @@ TEST(DrivesRun, VariablesAndExitCode) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -9,6 +9,8 @@
 
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 class EnvSpace : public ::testing::Test {
@@ -118,3 +120,5 @@ INSTANTIATE_TEST_SUITE_P(Passes, EnvSpacePasses,
                                            PassCase{50, {"109", "101", "101"}, 101}));
 
 }  // namespace
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 TEST(ConvertNumber, ValueOrFailurePosition) {
@@ -187,3 +189,5 @@ TEST(ErrorlevelTestRun, FreeEnvironmentSpaceReplacesTheNumber) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -1,5 +1,5 @@
 // The detection report: the classification tables in their four branches,
-// the monitor question, rows and columns, and how ERRLEVEL is composed.
+// the monitor question, rows and columns, and how errLevel is composed.
 #include "detect/get.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
+
+namespace kestrix {
 
 namespace {
 
@@ -24,7 +26,7 @@ struct Report1 {
   Qwik q;
   Options o;
   Report rep;
-  uint16_t ERRLEVEL = 0;
+  uint16_t errLevel = 0;
 
   explicit Report1(const json& patch = json::object()) {
     json d = defaultMachine();
@@ -34,7 +36,7 @@ struct Report1 {
     QWIK_INIT(pc, q);
     QINIT(pc, q);
   }
-  void get() { GET(rt, q, o, rep, ERRLEVEL); }
+  void get() { GET(rt, q, o, rep, errLevel); }
 };
 
 struct ClassCase {
@@ -109,12 +111,12 @@ TEST(GetVideo, ClassificationTables) {
       r.get();
       const std::string what = std::string(c.longName) + (shortForm ? " short" : "");
       EXPECT_EQ(str(r.rep.VIDEOTYPE), shortForm ? c.shortName : c.longName) << what;
-      EXPECT_EQ(r.ERRLEVEL, c.code) << what;
+      EXPECT_EQ(r.errLevel, c.code) << what;
     }
   }
 }
 
-// The composition of ERRLEVEL on whole simulated machines.
+// The composition of errLevel on whole simulated machines.
 struct LevelCase {
   const char* name;
   json machine;  // merged into the default machine
@@ -173,7 +175,7 @@ TEST_P(GetLevel, Composition) {
   r.o = c.o;
   r.m.keys = parseKeys(c.keys);
   r.get();
-  EXPECT_EQ(r.ERRLEVEL, c.level);
+  EXPECT_EQ(r.errLevel, c.level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetLevel, testing::ValuesIn(kLevels),
@@ -183,7 +185,7 @@ TEST(GetReport, StringsAreFilledWhateverTheOptions) {
   Report1 r(kPs2M50);
   r.o.DO_VID = false;
   r.o.DO_RC = false;
-  r.ERRLEVEL = 99;
+  r.errLevel = 99;
   r.get();
   EXPECT_EQ(str(r.rep.VIDEOTYPE), "VGACOLOR");
   EXPECT_EQ(str(r.rep.ROWSTR), "25");
@@ -192,7 +194,7 @@ TEST(GetReport, StringsAreFilledWhateverTheOptions) {
   EXPECT_EQ(str(r.rep.CPUTYPE), "80286");
   EXPECT_EQ(str(r.rep.DOSVER), "3.30");
   EXPECT_EQ(str(r.rep.KBDTYPE), "83");
-  EXPECT_EQ(r.ERRLEVEL, 0);
+  EXPECT_EQ(r.errLevel, 0);
   EXPECT_EQ(r.q.SUBMODELID, 4);
   for (const auto& d : r.rep.DRVDESC) EXPECT_TRUE(d.empty()) << "drives not asked for";
 }
@@ -232,7 +234,7 @@ TEST_P(GetAsk, ReadsUntilMOrS) {
   r.get();
   EXPECT_EQ(r.m.stdoutText, std::string(kQuestion) + c.answer + "\r\n\r\n");
   EXPECT_EQ(str(r.rep.VIDEOTYPE), c.type);
-  EXPECT_EQ(r.ERRLEVEL, c.code + 30);
+  EXPECT_EQ(r.errLevel, c.code + 30);
   EXPECT_EQ(static_cast<int>(r.m.keys.size()), c.keysLeft);
   EXPECT_EQ(r.m.conLog, "") << "nothing echoed on the console";
 }
@@ -302,7 +304,7 @@ TEST(GetAskBranches, OnlyTheDisplayCodeTableAsks) {
     EXPECT_EQ(r.m.stdoutText.empty(), !c.asks) << c.type;
     EXPECT_EQ(r.m.keyReads, c.asks ? 1 : 0) << c.type;
     EXPECT_EQ(str(r.rep.VIDEOTYPE), c.type);
-    EXPECT_EQ(r.ERRLEVEL, c.code) << c.type;
+    EXPECT_EQ(r.errLevel, c.code) << c.type;
   }
 }
 
@@ -321,3 +323,5 @@ TEST(GetAskBreak, CtrlBreakEndsTheRunWith255) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -12,6 +12,8 @@
 #include "console/helptext.h"
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 constexpr int kEsc = 27;
@@ -557,3 +559,5 @@ TEST(HelpText, RowsAlignWithTheirHeader) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -8,6 +8,8 @@
 
 #include "platform/sim/builder.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -19,8 +21,8 @@ struct Ident {
   Qwik q;
   Options o;
   Report rep;
-  uint16_t ERRLEVEL = 7;  // what the earlier steps left
-  GetContext c{pc, q, o, rep, ERRLEVEL};
+  uint16_t errLevel = 7;  // what the earlier steps left
+  GetContext c{pc, q, o, rep, errLevel};
 
   explicit Ident(const json& system) {
     buildMachine(m, json{{"comment", "test"}, {"system", system}, {"video", {{"mode", 3}}}});
@@ -79,7 +81,7 @@ TEST(SystemVar, ModelTable) {
       EXPECT_TRUE(id.rep.SYSTYPE.equals(c.name))
           << c.model << " " << c.table << " gave "
           << std::string(id.rep.SYSTYPE.s, id.rep.SYSTYPE.len);
-      EXPECT_EQ(id.ERRLEVEL, doSys ? c.code : 7) << c.model << " " << c.table;
+      EXPECT_EQ(id.errLevel, doSys ? c.code : 7) << c.model << " " << c.table;
     }
   }
 }
@@ -98,7 +100,7 @@ TEST(CpuVar, NamesAndAdds) {
       id.o.DO_CPU = doCpu;
       GET_CPU_VAR(id.c);
       EXPECT_TRUE(id.rep.CPUTYPE.equals(c.name)) << int(c.cpuid);
-      EXPECT_EQ(id.ERRLEVEL, doCpu ? 7 + c.add : 7) << int(c.cpuid);
+      EXPECT_EQ(id.errLevel, doCpu ? 7 + c.add : 7) << int(c.cpuid);
     }
   }
 }
@@ -118,7 +120,7 @@ TEST(DosVer, MinorAsItsNumberAndCodeOnlyWithEAndVer) {
       id.o.DO_VER = flags & 2;
       GET_DOS_VER(id.c);
       EXPECT_TRUE(id.rep.DOSVER.equals(c.text)) << c.dos;
-      EXPECT_EQ(id.ERRLEVEL, flags == 3 ? c.code : 7) << c.dos << " flags " << flags;
+      EXPECT_EQ(id.errLevel, flags == 3 ? c.code : 7) << c.dos << " flags " << flags;
     }
   }
 }
@@ -136,9 +138,11 @@ TEST(KbdType, FromTheBiosFlagsByte) {
       id.o.DO_KBD = doKbd;
       GET_KBD_TYPE(id.c);
       EXPECT_TRUE(id.rep.KBDTYPE.equals(c.name)) << c.flags;
-      EXPECT_EQ(id.ERRLEVEL, doKbd ? c.code : 7) << c.flags;
+      EXPECT_EQ(id.errLevel, doKbd ? c.code : 7) << c.flags;
     }
   }
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -9,6 +9,8 @@
 
 #include "platform/sim/builder.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -162,7 +164,7 @@ const QinitCase kCases[] = {
      {{"adapter", "vga"}, {"ega_rows", 42}, {"dcc", {{"active", 255}}}},
      0xFC,
      {.ps2 = true,
-      .active = UNKNOWN,
+      .active = UNKNOWNDISPLAY,
       .rows = 25,
       .maxPage = 7,
       .snow = false,
@@ -601,7 +603,6 @@ TEST_P(QinitScreen, RowsCursorAndEgaInfo) {
   Qwik q = rig.detect();
   EXPECT_EQ(q.CRTROWS, c.rows);
   EXPECT_EQ(q.CRTCOLS, c.cols);
-  EXPECT_EQ(q.QSCRREC.VROWS, c.rows);
   EXPECT_EQ(q.CRTSIZE, c.rows * c.cols * 2);
   EXPECT_EQ(q.CURSORINITIAL, c.initial);
   EXPECT_EQ(q.CURSORUNDERLINE, c.underline);
@@ -612,7 +613,6 @@ TEST_P(QinitScreen, RowsCursorAndEgaInfo) {
   EXPECT_EQ(q.CARDSEG, seg);
   EXPECT_EQ(q.QSCRSEG, seg);
   EXPECT_EQ(q.PAGE0SEG, seg);
-  EXPECT_EQ(q.QSCRPTR.seg, seg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, QinitScreen, testing::ValuesIn(kScreens),
@@ -632,7 +632,7 @@ TEST(QinitState, KeepsValuesOnlySomePathsWrite) {
   EXPECT_EQ(q.ALTDISPDEVPCC, 0);
   EXPECT_EQ(q.EGASWITCHES, 6);
 
-  // The switches are taken before CHECKEGA finds the EGA inactive and stops.
+  // The switches are taken before the EGA check finds the EGA inactive and stops.
   Rig inactive({{"mode", 3}, {"ega", {{"mono", true}, {"switches", 5}}}, {"ega_info", "6Ah"}},
                0xFE);
   Qwik i = inactive.detect();
@@ -730,3 +730,5 @@ TEST(VideoDescription, RefusesWhatItCannotUse) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -12,6 +12,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -423,3 +425,5 @@ TEST(SimPsp, CommandTailIsCutAndEndsWithCr) {
 }
 
 }  // namespace
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -538,3 +540,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace kestrix
