@@ -17,6 +17,16 @@ set(KESTRIX_DOS_CXX_FLAGS -std=c++20 -m16 -march=i386 -ffreestanding -fno-except
 set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
 set(KESTRIX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
     -Wl,--build-id=none)
+# Options for size, each kept for what it saves (measured on the whole
+# program): register arguments (-mregparm=3; the assembler routines declare
+# their own convention) and callee-popped arguments (-mrtd), link-time
+# optimisation with the same options at the link, -Oz, and no loop
+# induction-variable rewriting or switch-to-table conversion, which both
+# add code here.
+set(KESTRIX_DOS_SIZE_FLAGS -mregparm=3 -mrtd -flto -Oz -fno-ivopts -fno-tree-loop-optimize
+    -fno-tree-switch-conversion -fconserve-stack)
+list(APPEND KESTRIX_DOS_CXX_FLAGS ${KESTRIX_DOS_SIZE_FLAGS})
+list(APPEND KESTRIX_DOS_LINK_FLAGS ${KESTRIX_DOS_CXX_FLAGS})
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
 

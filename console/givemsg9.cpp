@@ -54,12 +54,9 @@ void Pager::PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool NOPAUSE) {
   Pager pager{rt, con, NOPAUSE, 0};
   int16_t LNCNT = 1;
-  const char* line = kHelpText;
-  const char* const end = kHelpText + kHelpTextSize;
-  for (const char* c = line; c != end; ++c) {
-    if (*c != '\n') continue;
-    pager.PAUSE_WRITE(line, static_cast<unsigned>(c - line), LNCNT % 24 == 0, LNCNT);
-    line = c + 1;
-  }
+  HelpReader help;
+  char line[kHelpLineMax];
+  for (int n; (n = help.next(line)) >= 0;)
+    pager.PAUSE_WRITE(line, static_cast<unsigned>(n), LNCNT % 24 == 0, LNCNT);
   rt.output.write(kFormFeed);
 }

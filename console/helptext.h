@@ -1,8 +1,39 @@
-// The text of the built-in help: every line ends with '\n'. The pager
-// (givemsg9.cpp) writes it line by line.
+// The built-in help text and its reader. The text as written is
+// console/helptext.txt; tools/helppack.cpp packs it at build time into
+// <build>/generated/helptext_packed.cpp (LZ77 over a window of kHelpWindow
+// characters, two canonical Huffman codes), and HelpReader unpacks it line
+// by line.
 #pragma once
 
 #include <stdint.h>
 
-extern const char kHelpText[];
-extern const uint16_t kHelpTextSize;  // characters in kHelpText, without the final zero
+constexpr unsigned kHelpLineMax = 79;  // characters in a line, without its end
+constexpr unsigned kHelpWindow = 4096;
+
+// The generated part.
+extern const uint16_t kHelpTextSize;   // characters in the text, every line ended by '\n'
+extern const uint16_t kHelpDistCodes;  // where in kHelpPacked the distance code starts
+extern const uint16_t kHelpBitsAt;     // where the coded text starts
+extern const uint8_t kHelpPacked[];    // literal/length code, distance code, coded text
+
+// Unpacks the help text. Each code is 15 counts (codes of 1 to 15 bits)
+// followed by its symbols in code order.
+class HelpReader {
+ public:
+  // The next line, without its end, into `line` (room for kHelpLineMax
+  // characters): its length, or -1 after the last line.
+  int next(char* line);
+
+ private:
+  unsigned bit();
+  unsigned decode(const uint8_t* code);
+  char put(char c);
+  char get();
+
+  uint16_t produced_ = 0;  // characters unpacked so far
+  uint16_t byte_ = kHelpBitsAt;
+  uint8_t mask_ = 0x80;    // the next bit of kHelpPacked[byte_]
+  uint16_t left_ = 0;      // characters left to copy of the current match
+  uint16_t dist_ = 0;      // its distance
+  char window_[kHelpWindow];  // the last characters, indexed by produced_
+};
