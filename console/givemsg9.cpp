@@ -29,8 +29,6 @@ struct Pager {
 // mark. An arrow key gives 0 and leaves its scan code waiting, so it steps
 // exactly one line: the next line pauses again and takes the scan code.
 void Pager::PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_t& LNCNT) {
-  ST80 STRG;
-  STRG.assign(text, n);
   Platform& pc = rt.pc;
   if (!NOPAUSE && (UNCONDITIONAL || pc.keyPressed())) {
     COLOR(pc, 15, 0);
@@ -45,7 +43,7 @@ void Pager::PAUSE_WRITE(const char* text, unsigned n, bool UNCONDITIONAL, int16_
     rt.output.write(kFormFeed);
   }
   ++LNCNT;
-  rt.output.write(STRG);
+  rt.output.write(text, n);
   rt.output.writeln();
 }
 

@@ -7,14 +7,10 @@ constexpr unsigned kMaxBits = 15;
 
 }  // namespace
 
-unsigned HelpReader::bit() {
-  const unsigned b = (kHelpPacked[byte_] & mask_) != 0;
-  mask_ >>= 1;
-  if (mask_ == 0) {
-    mask_ = 0x80;
-    ++byte_;
-  }
-  return b;
+unsigned HelpReader::bits(unsigned n) {
+  unsigned v = 0;
+  for (; n > 0; --n, ++bit_) v = v << 1 | ((kHelpPacked[bit_ >> 3] >> (~bit_ & 7)) & 1);
+  return v;
 }
 
 // One symbol of a canonical Huffman code, read bit by bit.
@@ -22,7 +18,7 @@ unsigned HelpReader::decode(const uint8_t* code) {
   const uint8_t* symbols = code + kMaxBits;
   unsigned value = 0, first = 0;
   for (unsigned len = 0; len < kMaxBits; ++len) {
-    value |= bit();
+    value |= bits(1);
     const unsigned count = code[len];
     if (value - first < count) return symbols[value - first];
     symbols += count;
@@ -32,23 +28,23 @@ unsigned HelpReader::decode(const uint8_t* code) {
   return '\n';  // not reached with the generated tables
 }
 
-char HelpReader::put(char c) {
-  window_[produced_++ % kHelpWindow] = c;
-  return c;
-}
-
 char HelpReader::get() {
   if (left_ == 0) {
     const unsigned s = decode(kHelpPacked);
-    if (s < 128) return put(static_cast<char>(s));
-    left_ = static_cast<uint16_t>(s - 128 + kMinMatch);
-    unsigned k = decode(kHelpPacked + kHelpDistCodes);
-    unsigned d = 1;
-    while (k-- > 0) d = d << 1 | bit();
-    dist_ = static_cast<uint16_t>(d);
+    left_ = 1;
+    dist_ = 0;
+    if (s < 128) {
+      window_[produced_ % kHelpWindow] = static_cast<char>(s);
+    } else {
+      left_ = static_cast<uint16_t>(s - 128 + kMinMatch);
+      const unsigned k = decode(kHelpPacked + kHelpDistCodes);
+      dist_ = static_cast<uint16_t>((1u << k) + bits(k));
+    }
   }
   --left_;
-  return put(window_[(produced_ - dist_) % kHelpWindow]);
+  const char c = window_[(produced_ - dist_) % kHelpWindow];
+  window_[produced_++ % kHelpWindow] = c;
+  return c;
 }
 
 int HelpReader::next(char* line) {

@@ -25,15 +25,13 @@ class HelpReader {
   int next(char* line);
 
  private:
-  unsigned bit();
+  unsigned bits(unsigned n);  // the next n bits, most significant first
   unsigned decode(const uint8_t* code);
-  char put(char c);
   char get();
 
   uint16_t produced_ = 0;  // characters unpacked so far
-  uint16_t byte_ = kHelpBitsAt;
-  uint8_t mask_ = 0x80;    // the next bit of kHelpPacked[byte_]
+  uint16_t bit_ = kHelpBitsAt * 8;  // the next bit in kHelpPacked, counted from bit 7 of byte 0
   uint16_t left_ = 0;      // characters left to copy of the current match
-  uint16_t dist_ = 0;      // its distance
+  uint16_t dist_ = 0;      // its distance; 0 for a literal, stored in place beforehand
   char window_[kHelpWindow];  // the last characters, indexed by produced_
 };

@@ -150,7 +150,7 @@ Packed pack(const std::string& t, int window) {
   std::vector<double> litCost(kLitSymbols, 8), distCost(kDistSymbols, 4);
   for (int s = 128; s < kLitSymbols; ++s) litCost[s] = 7;
   Packed best;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     std::vector<Token> tokens = parse(t, window, litCost, distCost);
     std::vector<long> lf(kLitSymbols, 0), df(kDistSymbols, 0);
     for (const Token& k : tokens) {
