@@ -96,7 +96,7 @@ Code canonical(const std::vector<int>& len) {
     for (size_t s = 0; s < len.size(); ++s) {
       if (len[s] != l) continue;
       c.symbols.push_back(static_cast<uint8_t>(s));
-      ++c.count[l];
+      if (++c.count[l] == 0) fail("too many codes of one length");
       c.code[s] = next++;
     }
     next <<= 1;
@@ -267,6 +267,9 @@ int main(int argc, char** argv) {
     << "#include \"console/helptext.h\"\n\n"
     << "static_assert(kHelpWindow == " << window << ", \"packed for another window\");\n"
     << "const uint16_t kHelpTextSize = " << text.size() << ";\n";
+  // The reader counts bits in 16 bits, and codes per length in a byte.
+  const size_t tableBytes = 2 * kMaxBits + p.lit.symbols.size() + p.dist.symbols.size();
+  if ((tableBytes + p.bits.size()) * 8 > 65535) fail("the packed text is too long");
   std::vector<uint8_t> tables;
   tables.insert(tables.end(), p.lit.count.begin() + 1, p.lit.count.end());
   tables.insert(tables.end(), p.lit.symbols.begin(), p.lit.symbols.end());
