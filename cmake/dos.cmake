@@ -17,6 +17,20 @@ set(KESTRIX_DOS_CXX_FLAGS -std=c++20 -m16 -march=i386 -ffreestanding -fno-except
 set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
 set(KESTRIX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
     -Wl,--build-id=none)
+# Options for size, each kept for what it saves on the whole program and
+# only where the emulated run time stays the same or better: register
+# arguments (-mregparm=3; the assembler routine kx_intr declares its own
+# convention) and callee-popped arguments (-mrtd), link-time optimisation
+# (the same options at the link), -Oz, data aligned only as the ABI needs,
+# smaller stack frames, and no switch-to-table conversion, "expensive"
+# optimisations, loop-invariant motion or inlining of small functions,
+# which all add code here. Not kept: -fno-ivopts and -fno-tree-loop-optimize
+# (smaller, but about 10 % slower).
+set(KESTRIX_DOS_SIZE_FLAGS -mregparm=3 -mrtd -flto -Oz -malign-data=abi -fconserve-stack
+    -fno-tree-switch-conversion -fno-expensive-optimizations -fno-tree-loop-im
+    -fno-inline-small-functions)
+list(APPEND KESTRIX_DOS_CXX_FLAGS ${KESTRIX_DOS_SIZE_FLAGS})
+list(APPEND KESTRIX_DOS_LINK_FLAGS ${KESTRIX_DOS_CXX_FLAGS})
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
 
@@ -59,6 +73,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 
-# A .COM file must leave room for its stack within 64 KiB.
+# KESTRIX.COM, the whole help text included, at most 24 KiB: it is loaded at
+# every boot, often from a diskette.
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=49152 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=24576 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

@@ -32,6 +32,8 @@ function(kestrix_host_variant suffix)
   add_executable(kestrix_tests${suffix} ${KESTRIX_TEST_SOURCES})
   target_compile_options(kestrix_tests${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
   target_include_directories(kestrix_tests${suffix} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(kestrix_tests${suffix} PRIVATE
+    KESTRIX_HELP_TEXT="${KESTRIX_HELP_TEXT}")
   target_link_libraries(kestrix_tests${suffix} PRIVATE kestrix_simpc${suffix}
     GTest::gtest GTest::gtest_main)
 endfunction()

@@ -31,8 +31,6 @@ struct Pager {
 // mark. An arrow key gives 0 and leaves its scan code waiting, so it steps
 // exactly one line: the next line pauses again and takes the scan code.
 void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount) {
-  ST80 line;
-  line.assign(text, n);
   if (!noPause && (unconditional || rt.keyboard.pressed())) {
     COLOR(rt.console, 15, 0);
     con.write(kStatusBar, sizeof kStatusBar - 1);
@@ -46,7 +44,7 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
     rt.output.write(kFormFeed);
   }
   ++lineCount;
-  rt.output.write(line);
+  rt.output.write(text, n);
   rt.output.writeln();
 }
 
@@ -55,13 +53,10 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause) {
   Pager pager{rt, con, noPause, 0};
   int16_t lineCount = 1;
-  const char* line = kHelpText;
-  const char* const end = kHelpText + kHelpTextSize;
-  for (const char* c = line; c != end; ++c) {
-    if (*c != '\n') continue;
-    pager.pauseWrite(line, static_cast<unsigned>(c - line), lineCount % 24 == 0, lineCount);
-    line = c + 1;
-  }
+  HelpReader help;
+  char line[kHelpLineMax];
+  for (int n; (n = help.next(line)) >= 0;)
+    pager.pauseWrite(line, static_cast<unsigned>(n), lineCount % 24 == 0, lineCount);
   rt.output.write(kFormFeed);
 }
 

@@ -6,9 +6,10 @@
 #include "driver/kestrix.h"
 #include "platform/pc.h"
 
-// platform/dos/intr.S
+// platform/dos/intr.S. kx_intr takes its arguments on the stack and leaves
+// them there, whatever calling convention the C++ code is compiled with.
 extern "C" {
-void kx_intr(unsigned vector, Regs* r);
+__attribute__((cdecl, regparm(0))) void kx_intr(unsigned vector, Regs* r);
 void kx_break_handler();
 void kx_ctrlc_handler();
 void kx_criterr_handler();

@@ -5,7 +5,6 @@ Screenshots of the pauses are kept in $KESTRIX_SHOTS_DIR (default: a
 kestrix-shots folder in the temporary directory)."""
 
 import os
-import re
 import sys
 import tempfile
 import unittest
@@ -20,11 +19,10 @@ SHOTS = os.environ.get("KESTRIX_SHOTS_DIR") or os.path.join(tempfile.gettempdir(
 
 
 def help_lines():
-    """The help text as the program holds it (console/helptext.cpp)."""
-    with open(os.path.join(dosbox.REPO, "console", "helptext.cpp"), encoding="ascii") as f:
-        source = f.read()
-    m = re.search(r'R"HELP\(\n(.*)\)HELP"', source, re.S)
-    return ("\n" + m.group(1)).split("\n")[:-1]
+    """The help text as written (console/helptext.txt); the program holds it packed."""
+    with open(os.path.join(dosbox.REPO, "console", "helptext.txt"), encoding="ascii",
+              newline="") as f:
+        return f.read().split("\n")[:-1]
 
 
 def status_bar(shot):

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/helptext.h"
+#include "helptext_file.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
@@ -18,7 +18,7 @@ const std::string kBar = std::string(8, '\xB0') +
 
 std::vector<std::string> helpLines() {
   std::vector<std::string> lines;
-  const std::string text(kHelpText, kHelpTextSize);
+  const std::string text = writtenHelpText();
   for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
     lines.push_back(text.substr(start, nl - start));
   return lines;

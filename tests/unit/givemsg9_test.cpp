@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/helptext.h"
+#include "helptext_file.h"
 #include "platform/sim/machine.h"
 
 namespace kestrix {
@@ -24,7 +25,7 @@ const std::string kBar = std::string(8, '\xB0') +
 
 std::vector<std::string> helpLines() {
   std::vector<std::string> lines;
-  std::string text(kHelpText, kHelpTextSize);
+  std::string text = writtenHelpText();
   size_t start = 0;
   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
     lines.push_back(text.substr(start, nl - start));
@@ -287,6 +288,20 @@ TEST(HelpText, LinesFitTheScreen) {
     EXPECT_TRUE(l.empty() || l.back() != ' ') << "trailing blank: " << l;
     for (char c : l) EXPECT_TRUE(c >= ' ' && c <= '~') << "character " << int(c) << ": " << l;
   }
+}
+
+// The packed text unpacks to the text as written, line by line.
+TEST(HelpText, ReaderGivesTheTextAsWritten) {
+  const auto lines = helpLines();
+  HelpReader reader;
+  char line[kHelpLineMax];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int n = reader.next(line);
+    ASSERT_GE(n, 0) << "ends early at line " << i + 1;
+    EXPECT_EQ(std::string(line, n), lines[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(reader.next(line), -1);
+  EXPECT_EQ(reader.next(line), -1) << "stays at the end";
 }
 
 // Index of the first line at or after `from` equal to `text`; fails if none.

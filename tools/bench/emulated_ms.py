@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Emulated milliseconds per run of KESTRIX.COM in DOSBox 0.74.
+
+    tools/bench/emulated_ms.py TICKS.COM [--machine TYPE]... [--runs N] [ARGS]...
+
+For each machine type one DOSBox session at a fixed 3000 cycles per
+millisecond runs, for each command line, N runs of an empty .COM and then N
+runs of KESTRIX (one batch line each), with TICKS.COM reading the clock (the BIOS tick
+count and the timer chip's counter) before and after each group. A run costs
+(time of the KESTRIX group - time of the empty group) / N: loading and
+starting a program and the batch lines fall out of the difference.
+Command lines are given as one argument each ("VIDEO +SYS"); the default
+is the benchmark's set.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "emulators"))
+import dosbox  # noqa: E402
+
+TIMER_HZ = 1193182
+EMPTY_COM = bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
+COMMAND_LINES = ["+E", "VIDEO", "VIDEO +SYS +CPU +VER +KBD"]
+
+
+def clocks(line):
+    """Timer clocks since midnight from one TICKS.COM line."""
+    ticks, count = line.split()
+    return int(ticks, 16) * 65536 + (65536 - int(count, 16)) % 65536
+
+
+def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000"):
+    """{command line: emulated ms per run} for one session on `machine`."""
+    pre = ["TICKS I"]
+    for cmd in command_lines:
+        pre += ["TICKS >> T.TXT"] + ["EMPTY"] * runs + ["TICKS >> T.TXT"]
+        pre += ["KESTRIX " + cmd] * runs + ["TICKS >> T.TXT"]
+    r = dosbox.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=300,
+                   files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM},
+                   collect=["T.TXT"])
+    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
+    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
+    if len(stamps) != 3 * len(command_lines):
+        raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not %d" %
+                                 (len(stamps), 3 * len(command_lines)))
+    result = {}
+    for i, cmd in enumerate(command_lines):
+        t0, t1, t2 = stamps[3 * i:3 * i + 3]
+        empty, full = t1 - t0, t2 - t1
+        result[cmd] = (full - empty) * 1000.0 / TIMER_HZ / runs
+    return result
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("ticks_com")
+    p.add_argument("--machine", action="append", help="DOSBox machine type (repeatable)")
+    p.add_argument("--runs", type=int, default=20)
+    p.add_argument("command_lines", nargs="*")
+    a = p.parse_intermixed_args()
+    machines = a.machine or ["svga_s3", "hercules"]
+    command_lines = a.command_lines or COMMAND_LINES
+    reason = dosbox.available()
+    if reason:
+        print("emulated time: skipped, " + reason)
+        return 0
+    table = {m: measure(a.ticks_com, m, command_lines, a.runs) for m in machines}
+    width = max(len(c) for c in command_lines) + 2
+    print("%-*s" % (width, "command line") + "".join("%12s" % m for m in machines))
+    for cmd in command_lines:
+        print("%-*s" % (width, cmd) + "".join("%12.1f" % table[m][cmd] for m in machines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
