@@ -192,6 +192,12 @@ ST255 blockGet(EnvBlock& e, ST255 SEARCH) {
 
 bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE) {
   if (SEARCH.empty() || !normalise(SEARCH)) return false;
+  // Only the closing "=" may stand in the name, after at least one other
+  // character: DOS reads a string's name up to its first "=", so anything
+  // else would be stored out of reach.
+  if (SEARCH.len < 2) return false;
+  for (unsigned i = 0; i + 1 < SEARCH.len; ++i)
+    if (SEARCH[i] == '=') return false;
   for (unsigned i = 0; i < VALUE.len; ++i)
     if (VALUE[i] == 0) return false;  // would end the string early
 

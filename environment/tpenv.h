@@ -60,8 +60,9 @@ void GETASCIIZ(EnvBlock& e, uint16_t& EOFS, ST255& ESTR);
 
 uint16_t blockFree(EnvBlock& e);
 ST255 blockGet(EnvBlock& e, ST255 SEARCH);
-// FALSE when the string does not fit, the name is empty or unusable, the
-// value holds a zero byte, or the block has no closing empty string.
+// FALSE when the string does not fit, the name is empty or unusable (a
+// zero byte, or an "=" before its end), the value holds a zero byte, or the
+// block has no closing empty string.
 bool blockSet(EnvBlock& e, ST255 SEARCH, const ST255& VALUE);
 void blockDump(EnvBlock& e, TextChannel& out);
 
