@@ -12,10 +12,15 @@ const char kStatusBar[] =
     "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
     "  Arrows:step  |  Esc:quit  |  Any other key:pause/cont.  "
     "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0";
-static_assert(sizeof kStatusBar - 1 == 74, "status bar width");
+constexpr unsigned kBarWidth = sizeof kStatusBar - 1;
+static_assert(kBarWidth == 74, "status bar width");
 
 const char kFormFeed = 12;
 const int kEsc = 27;
+
+// Screen rows a page of help fills before it pauses, counted on a screen of
+// 25 rows (taller screens page the same): what is left beside the status bar.
+const unsigned kPageRows = 25;
 
 // One GIVE_MESSAGE call: what its line writer reads and writes.
 struct Pager {
@@ -23,7 +28,14 @@ struct Pager {
   TextChannel& con;
   bool noPause;
   char key;
+  uint8_t columns;    // the screen's width
+  unsigned rows;      // screen rows filled since the last page pause
+  unsigned pageRows;  // rows of text a page holds beside the status bar
 
+  // Rows a help line of `n` characters takes on the screen with its line
+  // end: a line as wide as the screen wraps, the line end adds a row.
+  unsigned rowsOf(unsigned n) const { return n / columns + 1; }
+  bool pageFull(unsigned n) const { return rows + rowsOf(n) > pageRows; }
   void pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount);
 };
 
@@ -33,17 +45,24 @@ struct Pager {
 void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount) {
   if (!noPause && (unconditional || rt.keyboard.pressed())) {
     COLOR(rt.console, 15, 0);
-    con.write(kStatusBar, sizeof kStatusBar - 1);
+    con.write(kStatusBar, kBarWidth);
     COLOR(rt.console, 7, 0);
     if (!unconditional) rt.readKey();  // the key that stopped the scrolling
     key = static_cast<char>(rt.readKey());
-    rt.console.moveTo(0, rt.console.row());
-    rt.console.deleteRow();
+    // The bar ends on the cursor's row; on a screen narrower than the bar it
+    // began on an earlier one. Every row it covers goes.
+    const uint8_t end = rt.console.row();
+    const uint8_t wraps = static_cast<uint8_t>(kBarWidth / columns);
+    rt.console.moveTo(0, static_cast<uint8_t>(end > wraps ? end - wraps : 0));
+    for (unsigned i = 0; i <= wraps; ++i) rt.console.deleteRow();
     if (key == kEsc) rt.halt(0);
+    // Each wrap of the bar scrolled the screen by a row.
+    rows = unconditional ? 0 : rows + wraps;
   } else if (noPause && lineCount % 55 == 0) {
     rt.output.write(kFormFeed);
   }
   ++lineCount;
+  rows += rowsOf(n);
   rt.output.write(text, n);
   rt.output.writeln();
 }
@@ -51,12 +70,18 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
 }  // namespace
 
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause) {
-  Pager pager{rt, con, noPause, 0};
+  const uint8_t columns = rt.console.columns();
+  const unsigned barRows = (kBarWidth + columns - 1) / columns;
+  // The first page shares the screen with the command line that ran the
+  // program. On 80 columns: 23 lines, then 24 at every pause.
+  Pager pager{rt, con, noPause, 0, columns, 1, kPageRows - barRows};
   int16_t lineCount = 1;
   HelpReader help;
   char line[kHelpLineMax];
-  for (int n; (n = help.next(line)) >= 0;)
-    pager.pauseWrite(line, static_cast<unsigned>(n), lineCount % 24 == 0, lineCount);
+  for (int n; (n = help.next(line)) >= 0;) {
+    const unsigned len = static_cast<unsigned>(n);
+    pager.pauseWrite(line, len, pager.pageFull(len), lineCount);
+  }
   rt.output.write(kFormFeed);
 }
 

@@ -66,6 +66,12 @@ void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel)
         desc = "H";
         appendUnsigned(desc, static_cast<uint32_t>(kb / 1024 / 5 * 5));  // MB, multiple of 5
         err = 5;
+      } else {
+        // A size no class fits (a 2.88 MB or a 160 KB diskette, say): its
+        // kilobytes and "K", so that the variable is never deleted. The
+        // code stays that of the drive classified before.
+        appendUnsigned(desc, static_cast<uint32_t>(kb));
+        desc.append('K');
       }
     }
     errLevel = err;

@@ -14,6 +14,7 @@ namespace kestrix {
 namespace {
 
 const char kNoSpace[] = "Insufficient environment space for ";
+const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
 // The program's globals, alive for the whole run.
 struct Program {
@@ -59,13 +60,28 @@ void Program::storeEnvSpace(unsigned passes) {
   }
 }
 
+// A name holding "=" could never be read back: DOS splits a string at its
+// first "=". Such a name is refused with a message, not stored.
+bool holdsEquals(const ST20& name) {
+  for (unsigned i = 0; i < name.len; ++i)
+    if (name[i] == '=') return true;
+  return false;
+}
+
 void Program::writeVariables() {
   VIDVARIABLE = COMMANDSTRG;
   if (ENV.ENVSEG == 0) {
     rt.output.writeln("Can't find master environment.");
     return;
   }
-  if (o.DO_VID) setVar(VIDVARIABLE, rep.VIDEOTYPE, "video-type DOS variable.");
+  if (o.DO_VID) {
+    if (holdsEquals(VIDVARIABLE)) {
+      rt.output.writeln();
+      rt.output.writeln(kBadName);
+    } else {
+      setVar(VIDVARIABLE, rep.VIDEOTYPE, "video-type DOS variable.");
+    }
+  }
   if (o.DO_RC) {
     setVar("ROW", rep.ROWSTR, "row DOS variable.");
     setVar("COL", rep.COLSTR, "column DOS variable.");
@@ -141,7 +157,8 @@ void Program::run() {
     if (o.DO_ERRLEVEL) {
       if (o.DO_ENVSPACE) GET_ENV_SPACE(rt.pc, ENV, o, rep.ENVSPACE, ERRLEVEL);
       if (o.DO_TOTAL_ENVSPACE) GET_TOTAL_ENV_SPACE(ENV, rep.TOTALENVSPACE, ERRLEVEL);
-    } else {
+    } else if (!o.ERRLEVELDEBUG) {
+      // The test mode with -E has no findings to publish.
       writeVariables();
     }
 

@@ -195,6 +195,12 @@ ST255 blockGet(EnvBlock& e, ST255 search) {
 
 bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
   if (search.empty() || !normalise(search)) return false;
+  // Only the closing "=" may stand in the name, after at least one other
+  // character: DOS reads a string's name up to its first "=", so anything
+  // else would be stored out of reach.
+  if (search.len < 2) return false;
+  for (unsigned i = 0; i + 1 < search.len; ++i)
+    if (search[i] == '=') return false;
   for (unsigned i = 0; i < value.len; ++i)
     if (value[i] == 0) return false;  // would end the string early
 

@@ -62,8 +62,9 @@ void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str);
 
 uint16_t blockFree(EnvBlock& e);
 ST255 blockGet(EnvBlock& e, ST255 search);
-// FALSE when the string does not fit, the name is empty or unusable, the
-// value holds a zero byte, or the block has no closing empty string.
+// FALSE when the string does not fit, the name is empty or unusable (a
+// zero byte, or an "=" before its end), the value holds a zero byte, or the
+// block has no closing empty string.
 bool blockSet(EnvBlock& e, ST255 search, const ST255& value);
 void blockDump(EnvBlock& e, TextChannel& out);
 

@@ -5,10 +5,12 @@
 namespace {
 
 uint8_t page(Platform& pc) { return pc.peekb(Bda::kSegment, Bda::kVideoPage); }
-uint8_t columns(Platform& pc) { return Bda::columnsOf(pc.peekb(Bda::kSegment, Bda::kColumns)); }
+uint8_t screenColumns(Platform& pc) { return Bda::columnsOf(pc.peekb(Bda::kSegment, Bda::kColumns)); }
 uint8_t lastRow(Platform& pc) { return Bda::lastRowOf(pc.peekb(Bda::kSegment, Bda::kRowsLess1)); }
 
 }  // namespace
+
+uint8_t Console::columns() { return screenColumns(pc); }
 
 void Console::cursor(uint8_t& col, uint8_t& row) {
   Regs r;
@@ -27,14 +29,14 @@ void Console::scrollUp(uint8_t top) {
   r.ch = top;
   r.cl = 0;
   r.dh = lastRow(pc);
-  r.dl = static_cast<uint8_t>(columns(pc) - 1);
+  r.dl = static_cast<uint8_t>(screenColumns(pc) - 1);
   pc.intr(0x10, r);
 }
 
 void Console::write(const char* p, uint16_t n) {
   uint8_t col, row;
   cursor(col, row);
-  const uint8_t cols = columns(pc);
+  const uint8_t cols = screenColumns(pc);
   const uint8_t last = lastRow(pc);
   const uint8_t pg = page(pc);
   bool moved = false;  // the BIOS cursor lags behind col/row

@@ -21,6 +21,7 @@ class Console {
   // line end on the bottom row scrolls the screen up.
   void write(const char* p, uint16_t n);
   uint8_t row();                          // the cursor's row, 0-based
+  uint8_t columns();                      // the screen's width
   void moveTo(uint8_t col, uint8_t row);  // 0-based
   void deleteRow();                       // the cursor's row; the rows below move up
 

@@ -68,6 +68,14 @@ class Drives(unittest.TestCase):
         self.assertEqual([r.env_value(d) for d in "ABD"], ["N/A"] * 3)
         self.assertEqual(dosbox.run(["+E", "+DRVD"], timeout=40).exit, 6)
 
+    def test_unlisted_diskette_is_named_by_its_size(self):
+        path = os.path.join(self.dir, "f2880.img")
+        subprocess.run([mkfs_fat(), "-C", path, "2880"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        r = dosbox.run(["+DRVA"], floppies={"A": path}, pre=["SET A=OLD"])
+        self.assertEqual(r.exit, 0)
+        self.assertRegex(r.env_value("A"), r"^28\d\dK$")  # what FAT leaves of 2880 KB
+
     def test_c_is_a_hard_disk(self):
         r = dosbox.run(["+DRVC"])
         self.assertEqual(r.env_value("C"), "H1015")

@@ -107,5 +107,20 @@ class MasterEnvironment(unittest.TestCase):
         self.assertEqual(list(r.env), self.base)
 
 
+class Refusals(unittest.TestCase):
+    def test_name_holding_equals_is_refused(self):
+        r = dosbox.run(["A=B", "-RC"], pre=["SET A=1"])
+        self.assertEqual(r.exit, 0)
+        self.assertEqual(r.env_value("A"), "1")
+        self.assertFalse([s for s in r.env if s.upper().startswith("A=B=")], r.env)
+        self.assertIn('\nName holding "=" not allowed for video-type DOS variable.\n',
+                      text(r.stdout))
+
+    def test_test_mode_with_minus_e_writes_no_variable(self):
+        r = dosbox.run(["EDEBUG/5", "-E"], pre=["SET ROW=43", "SET COL=132"])
+        self.assertEqual(r.exit, 0)
+        self.assertEqual((r.env_value("ROW"), r.env_value("COL")), ("43", "132"))
+
+
 if __name__ == "__main__":
     dosbox.main()

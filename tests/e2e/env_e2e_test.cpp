@@ -188,6 +188,42 @@ TEST(EnvE2e, NoMasterEnvironment) {
   }
 }
 
+// A video variable name holding "=" is refused with a message; the rest of
+// the run goes on.
+TEST(EnvE2e, NameHoldingEqualsIsRefused) {
+  const std::string msg = "\r\nName holding \"=\" not allowed for video-type DOS variable.\r\n";
+  const Strings before = {"A=1", "ENV=0"};
+  struct {
+    Strings args;
+    Strings after;  // the strings after the given ones
+  } const cases[] = {
+      {{"A=B", "-RC"}, {}},
+      {{"=", "-RC"}, {}},
+      {{"A=", "+SYS"}, {"ROW=25", "COL=80", "SYS=AT"}},
+  };
+  for (const auto& c : cases) {
+    SimRun r = runOn(machine(before, 8), c.args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, msg) << c.args[0];
+    Strings expected = {"A=1"};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    ASSERT_EQ(r.env.size(), expected.size() + 1) << c.args[0];
+    EXPECT_EQ(Strings(r.env.begin(), r.env.end() - 1), expected) << c.args[0];
+    EXPECT_EQ(r.env.back(), "ENV=" + std::to_string(freeSpace(r.env, 8)));  // still refreshed
+  }
+}
+
+// The errorlevel test mode writes no variable, not even with -E; only an
+// existing ENV is brought up to date.
+TEST(EnvE2e, TestModeWithMinusEWritesNoVariable) {
+  const Strings before = {"ROW=43", "COL=132", "5=five", "ENV=0"};
+  SimRun r = runOn(machine(before, 8), {"EDEBUG/5", "-E"});
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.env.size(), before.size());
+  EXPECT_EQ(Strings(r.env.begin(), r.env.end() - 1), Strings(before.begin(), before.end() - 1));
+  EXPECT_EQ(r.env.back(), "ENV=" + std::to_string(freeSpace(r.env, 8)));
+}
+
 }  // namespace
 
 }  // namespace kestrix

@@ -78,18 +78,22 @@ const DriveCase kDriveCases[] = {
     {driveOf(1301 * KB, "F0"), "35144", 4},
     {driveOf(1500 * KB, "F0"), "35144", 4},
     // Just outside the ranges: the media byte decides.
-    {driveOf(339 * KB, "FD"), "", 0},
-    {driveOf(340 * KB - 512, "FD"), "", 0},  // 339.5 KB rounds down
+    {driveOf(339 * KB, "FD"), "339K", 0},
+    {driveOf(340 * KB - 512, "FD"), "339K", 0},  // 339.5 KB rounds down
     {driveOf(371 * KB, "F8"), "H0", 5},
-    {driveOf(699 * KB, "F9"), "", 0},
+    {driveOf(699 * KB, "F9"), "699K", 0},
     {driveOf(741 * KB, "F8"), "H0", 5},
-    {driveOf(1099 * KB, "F9"), "", 0},
-    {driveOf(1501 * KB, "F0"), "", 0},
+    {driveOf(1099 * KB, "F9"), "1099K", 0},
+    {driveOf(1501 * KB, "F0"), "1501K", 0},
     // Hard disks: whole megabytes rounded down to a multiple of 5.
     {driveOf(21309440, "F8"), "H20", 5},
     {driveOf(33462272, "F8"), "H30", 5},
     {driveOf(4000 * KB, "F8"), "H0", 5},
-    {driveOf(10 * 1024 * KB, "F0"), "", 0},  // measured, but no fixed disk
+    {driveOf(10 * 1024 * KB, "F0"), "10240K", 0},  // measured, but no fixed disk
+    // Diskettes of no listed format: named by their size, never empty.
+    {driveOf(2949120, "F0"), "2880K", 0},
+    {driveOf(163840, "FE"), "160K", 0},
+    {driveOf(184320, "FC"), "180K", 0},
     // 65,896 KB is 360 KB modulo 64 Ki: a hard disk all the same.
     {driveOf(65896 * KB, "F8"), "H60", 5},
     // 64 KiB clusters x 65535: past 2 GiB, counted as 2 GiB less one byte.
@@ -156,7 +160,7 @@ TEST(Drives, RefusedMediaQueryIsNoFixedDisk) {
     r.bx = 0x0010;
   });
   auto [desc, code] = classifyC(m);
-  EXPECT_EQ(desc, "");
+  EXPECT_EQ(desc, "20000K");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(calls(m, 0x1C), 1);
 }
@@ -185,7 +189,7 @@ const MultiCase kMultiCases[] = {
      true,
      false,
      {{"A", driveOf(1457664, "F0")}, {"C", driveOf(10 * 1024 * KB, "F0")}},
-     {"35144", "", "", ""},
+     {"35144", "", "10240K", ""},
      4},
     {"B and D",
      false,

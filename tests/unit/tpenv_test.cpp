@@ -155,6 +155,9 @@ TEST(TpenvBlock, NamesThatCannotStandInABlock) {
   b = before;
   EXPECT_FALSE(set(b, std::string("A\0", 2), "1"));   // a zero byte in the name
   EXPECT_FALSE(set(b, "B", std::string("x\0y", 3)));  // a zero byte in the value
+  EXPECT_FALSE(set(b, "A=B", "1"));                   // would store A=B=1, out of reach beside A=1
+  EXPECT_FALSE(set(b, "=", "1"));                     // an empty name
+  EXPECT_FALSE(set(b, "==", "1"));
   EXPECT_EQ(b, before);
 }
 
