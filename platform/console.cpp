@@ -5,7 +5,9 @@
 namespace {
 
 uint8_t page(Platform& pc) { return pc.peekb(Bda::kSegment, Bda::kVideoPage); }
-uint8_t screenColumns(Platform& pc) { return Bda::columnsOf(pc.peekb(Bda::kSegment, Bda::kColumns)); }
+uint8_t screenColumns(Platform& pc) {
+  return Bda::columnsOf(pc.peekb(Bda::kSegment, Bda::kColumns));
+}
 uint8_t lastRow(Platform& pc) { return Bda::lastRowOf(pc.peekb(Bda::kSegment, Bda::kRowsLess1)); }
 
 }  // namespace
