@@ -10,7 +10,7 @@ file(GLOB KESTRIX_DOS_SOURCES CONFIGURE_DEPENDS
 
 # -march=i386: newer instructions (CMOV and others) would stop the program
 # on an 80386 and in emulators such as DOSBox.
-set(KESTRIX_DOS_CXX_FLAGS -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+set(KESTRIX_DOS_CXX_FLAGS -DKESTRIX_DOS -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
     -nostdlib -Os -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
     -fno-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit -fomit-frame-pointer
     -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})

@@ -51,18 +51,32 @@ struct Regs {
 inline constexpr uint16_t kCarryFlag = 0x0001;
 inline constexpr uint16_t kZeroFlag = 0x0040;
 
+// KESTRIX.COM runs on one machine only, so there the machine's operations
+// are plain functions, called directly (platform/dos defines them). The host
+// build has several machines (the simulated PC, test machines) behind
+// virtual calls.
+#ifdef KESTRIX_DOS
+#define KX_MACHINE_OP static
+#define KX_MACHINE_ABSTRACT
+#else
+#define KX_MACHINE_OP virtual
+#define KX_MACHINE_ABSTRACT = 0
+#endif
+
 class Platform {
  public:
   // Real-mode memory at segment:offset (the offset wraps within 64 KiB).
-  virtual uint8_t peekb(uint16_t seg, uint16_t ofs) = 0;
-  virtual uint16_t peekw(uint16_t seg, uint16_t ofs) = 0;
-  virtual void pokeb(uint16_t seg, uint16_t ofs, uint8_t value) = 0;
-  virtual void readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) = 0;
-  virtual void writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) = 0;
+  KX_MACHINE_OP uint8_t peekb(uint16_t seg, uint16_t ofs) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP uint16_t peekw(uint16_t seg, uint16_t ofs) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP void pokeb(uint16_t seg, uint16_t ofs, uint8_t value) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP void readBlock(uint16_t seg, uint16_t ofs, void* dst,
+                               uint16_t n) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP void writeBlock(uint16_t seg, uint16_t ofs, const void* src,
+                                uint16_t n) KX_MACHINE_ABSTRACT;
 
   // I/O ports.
-  virtual uint8_t inp(uint16_t port) = 0;
-  virtual void outp(uint16_t port, uint8_t value) = 0;
+  KX_MACHINE_OP uint8_t inp(uint16_t port) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP void outp(uint16_t port, uint8_t value) KX_MACHINE_ABSTRACT;
 
   // Software interrupt `vector` with the registers of `r`. AX, BX, CX, DX,
   // BP, SI, DI and ES go in (DS is always the program's own); every
@@ -70,23 +84,25 @@ class Platform {
   // program's own DS and ES are restored before the call returns.
   // Bit 0 of r.flags is the carry flag, passed in and handed back.
   // Interrupts are enabled when the call returns, whatever the service did.
-  virtual void intr(uint8_t vector, Regs& r) = 0;
+  KX_MACHINE_OP void intr(uint8_t vector, Regs& r) KX_MACHINE_ABSTRACT;
 
   // Processor probes. flagsProbe loads the flags register with `value`
   // (interrupts stay off from loading it until the saved flags are
   // restored), reads it back and restores the saved flags. shiftProbe
   // shifts the 16-bit `value` left by `count` with the processor's own
   // 16-bit shift instruction, so that its handling of the count shows.
-  virtual uint16_t flagsProbe(uint16_t value) = 0;
-  virtual uint16_t shiftProbe(uint16_t value, uint8_t count) = 0;
+  KX_MACHINE_OP uint16_t flagsProbe(uint16_t value) KX_MACHINE_ABSTRACT;
+  KX_MACHINE_OP uint16_t shiftProbe(uint16_t value, uint8_t count) KX_MACHINE_ABSTRACT;
 
   // Segment of the program's own PSP (command tail at offset 80h).
-  virtual uint16_t pspSegment() = 0;
+  KX_MACHINE_OP uint16_t pspSegment() KX_MACHINE_ABSTRACT;
 
   // Ends the program with an 8-bit exit code (INT 21h function 4Ch),
   // restoring every interrupt vector the platform took over.
-  [[noreturn]] virtual void terminate(uint8_t code) = 0;
+  [[noreturn]] KX_MACHINE_OP void terminate(uint8_t code) KX_MACHINE_ABSTRACT;
 
+#ifndef KESTRIX_DOS
  protected:
   ~Platform() = default;
+#endif
 };

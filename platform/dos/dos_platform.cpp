@@ -1,10 +1,9 @@
-#include "platform/dos/dos_platform.h"
-
 #include <stddef.h>
 #include <stdint.h>
 
 #include "driver/kestrix.h"
 #include "platform/pc.h"
+#include "platform/platform.h"
 
 // platform/dos/intr.S. kx_intr takes its arguments on the stack and leaves
 // them there, whatever calling convention the C++ code is compiled with.
@@ -45,32 +44,17 @@ bool takeBreak() {
   return true;
 }
 
-}  // namespace
-
-void DosPlatform::start() {
-  Regs v;
-  v.ah = 0x30;  // DOS version: "fail" exists from 3.10 on
-  intr(0x21, v);
-  if (v.al < 3 || (v.al == 3 && v.ah < 10)) kx_criterr_answer = 0;
-
-  const uint8_t numbers[3] = {Ivt::kCtrlBreak, Ivt::kCtrlC, Ivt::kCriticalError};
-  void (*const handlers[3])() = {kx_break_handler, kx_ctrlc_handler, kx_criterr_handler};
-  kx_break_flag = 0;
-  for (unsigned i = 0; i < 3; ++i) {
-    Vector& s = saved_[i];
-    s.number = numbers[i];
-    s.ofs = peekw(0, Ivt::offsetSlot(s.number));
-    s.seg = peekw(0, Ivt::segmentSlot(s.number));
-    setVector(s.number, codeSegment(), offsetOf(handlers[i]));
-  }
-  kx_saved_break[0] = saved_[0].ofs;
-  kx_saved_break[1] = saved_[0].seg;
-  installed_ = true;
-}
+// The interrupt vectors the program takes over, as they were before.
+struct Vector {
+  uint8_t number;
+  uint16_t ofs, seg;
+};
+bool installed;
+Vector saved[3];
 
 // Writes an interrupt vector with interrupts off, so that no interrupt
 // sees it half written.
-void DosPlatform::setVector(uint8_t number, uint16_t seg, uint16_t ofs) {
+void setVector(uint8_t number, uint16_t seg, uint16_t ofs) {
   uint32_t at = Ivt::offsetSlot(number);
   asm volatile(
       "pushfw\n\t"
@@ -84,7 +68,32 @@ void DosPlatform::setVector(uint8_t number, uint16_t seg, uint16_t ofs) {
       : "memory");
 }
 
-uint8_t DosPlatform::peekb(uint16_t seg, uint16_t ofs) {
+// Takes over INT 1Bh (Ctrl-Break), 23h (Ctrl-C) and 24h (critical error);
+// terminate() gives them back.
+void start() {
+  Regs v;
+  v.ah = 0x30;  // DOS version: "fail" exists from 3.10 on
+  Platform::intr(0x21, v);
+  if (v.al < 3 || (v.al == 3 && v.ah < 10)) kx_criterr_answer = 0;
+
+  const uint8_t numbers[3] = {Ivt::kCtrlBreak, Ivt::kCtrlC, Ivt::kCriticalError};
+  void (*const handlers[3])() = {kx_break_handler, kx_ctrlc_handler, kx_criterr_handler};
+  kx_break_flag = 0;
+  for (unsigned i = 0; i < 3; ++i) {
+    Vector& s = saved[i];
+    s.number = numbers[i];
+    s.ofs = Platform::peekw(0, Ivt::offsetSlot(s.number));
+    s.seg = Platform::peekw(0, Ivt::segmentSlot(s.number));
+    setVector(s.number, codeSegment(), offsetOf(handlers[i]));
+  }
+  kx_saved_break[0] = saved[0].ofs;
+  kx_saved_break[1] = saved[0].seg;
+  installed = true;
+}
+
+}  // namespace
+
+uint8_t Platform::peekb(uint16_t seg, uint16_t ofs) {
   uint8_t v;
   uint32_t o = ofs;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(seg), "r"(o) : "memory");
@@ -93,32 +102,32 @@ uint8_t DosPlatform::peekb(uint16_t seg, uint16_t ofs) {
 
 // Two byte reads, so that a word at offset FFFFh wraps to offset 0 (a word
 // access there would fault on an 80286 or later).
-uint16_t DosPlatform::peekw(uint16_t seg, uint16_t ofs) {
+uint16_t Platform::peekw(uint16_t seg, uint16_t ofs) {
   return static_cast<uint16_t>(peekb(seg, ofs) | peekb(seg, static_cast<uint16_t>(ofs + 1)) << 8);
 }
 
-void DosPlatform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
+void Platform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
   uint32_t o = ofs;
   asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)" : : "r"(seg), "q"(value), "r"(o) : "memory");
 }
 
-void DosPlatform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {
+void Platform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {
   uint8_t* d = static_cast<uint8_t*>(dst);
   for (uint16_t i = 0; i < n; ++i) d[i] = peekb(seg, static_cast<uint16_t>(ofs + i));
 }
 
-void DosPlatform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) {
+void Platform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) {
   const uint8_t* s = static_cast<const uint8_t*>(src);
   for (uint16_t i = 0; i < n; ++i) pokeb(seg, static_cast<uint16_t>(ofs + i), s[i]);
 }
 
-uint8_t DosPlatform::inp(uint16_t port) {
+uint8_t Platform::inp(uint16_t port) {
   uint8_t v;
   asm volatile("inb %w1, %0" : "=a"(v) : "d"(port));
   return v;
 }
 
-void DosPlatform::outp(uint16_t port, uint8_t value) {
+void Platform::outp(uint16_t port, uint8_t value) {
   asm volatile("outb %0, %w1" : : "a"(value), "d"(port));
 }
 
@@ -126,7 +135,7 @@ void DosPlatform::outp(uint16_t port, uint8_t value) {
 // reads (INT 16h functions 00h and 01h) as the key 0000h, the key the BIOS
 // stores for Ctrl-Break: it is seen before a wait and ends a wait that it
 // interrupted.
-void DosPlatform::intr(uint8_t vector, Regs& r) {
+void Platform::intr(uint8_t vector, Regs& r) {
   const bool keyRead = vector == 0x16 && r.ah == 0x00;
   if (vector == 0x16 && r.ah == 0x01 && kx_break_flag != 0) {
     r.ax = 0;
@@ -143,7 +152,7 @@ void DosPlatform::intr(uint8_t vector, Regs& r) {
 
 // Trap and interrupt flag stay clear in the loaded value: the probe is
 // about bits 12 to 15, and a set trap flag would fire at once.
-uint16_t DosPlatform::flagsProbe(uint16_t value) {
+uint16_t Platform::flagsProbe(uint16_t value) {
   uint16_t load = static_cast<uint16_t>(value & ~(kTrapFlag | kInterruptFlag));
   uint16_t result;
   asm volatile(
@@ -161,18 +170,18 @@ uint16_t DosPlatform::flagsProbe(uint16_t value) {
 }
 
 // A 16-bit shift by CL: an 80186 or later masks the count to 5 bits.
-uint16_t DosPlatform::shiftProbe(uint16_t value, uint8_t count) {
+uint16_t Platform::shiftProbe(uint16_t value, uint8_t count) {
   asm("shlw %%cl, %w0" : "+r"(value) : "c"(count) : "cc");
   return value;
 }
 
 // A .COM program runs in its PSP's segment.
-uint16_t DosPlatform::pspSegment() { return codeSegment(); }
+uint16_t Platform::pspSegment() { return codeSegment(); }
 
-void DosPlatform::terminate(uint8_t code) {
-  if (installed_) {
-    for (unsigned i = 3; i-- > 0;) setVector(saved_[i].number, saved_[i].seg, saved_[i].ofs);
-    installed_ = false;
+void Platform::terminate(uint8_t code) {
+  if (installed) {
+    for (unsigned i = 3; i-- > 0;) setVector(saved[i].number, saved[i].seg, saved[i].ofs);
+    installed = false;
   }
   Regs r;
   r.ah = 0x4C;
@@ -184,7 +193,7 @@ void DosPlatform::terminate(uint8_t code) {
 
 // The C++ entry, called by startup.S.
 extern "C" [[noreturn]] void kx_main() {
-  DosPlatform pc;
-  pc.start();
+  Platform pc;
+  start();
   kestrixMain(pc);
 }
