@@ -165,7 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool ok = tpenv::blockSet(e, pstr(n), pstr(v));
       std::string key;
       bool expect = false;
-      if (closed && modelName(n, key) && v.find('\0') == std::string::npos) {
+      // Only the closing "=" may stand in a name that is set, after at
+      // least one other character.
+      if (closed && modelName(n, key) && key.size() >= 2 && key.find('=') == key.size() - 1 &&
+          v.find('\0') == std::string::npos) {
         std::vector<std::string> next = model;
         const int at = find(next, key);
         if (at >= 0) next.erase(next.begin() + at);
@@ -208,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> now = parse(blk, len, nowClosed);
     CHECK(nowClosed == closed);
     CHECK(now == model);
-    if (!closed) CHECK(std::memcmp(blk, original.data(), len) == 0);
+    if (!closed && len > 0) CHECK(std::memcmp(blk, original.data(), len) == 0);
   }
   return 0;
 }

@@ -135,7 +135,7 @@ class Package(unittest.TestCase):
 
     def test_one_version_everywhere(self):
         # The help's title line and the manual's carry the version of VERSION.
-        help_text = read(os.path.join(REPO, "console", "helptext.cpp")).decode()
+        help_text = read(os.path.join(REPO, "console", "helptext.txt")).decode()
         self.assertIn("KESTRIX Ver. %s\n" % version(), help_text)
         manual = self.zip.read("DOC/KESTRIX/KESTRIX.TXT").decode("ascii")
         self.assertIn("KESTRIX Version %s\r\n" % version(), manual.split("\r\n\r\n")[0] + "\r\n")
@@ -146,13 +146,17 @@ class Package(unittest.TestCase):
         check = read(os.path.join(REPO, "driver", "check.cpp")).decode()
         driver = read(os.path.join(REPO, "driver", "kestrix.cpp")).decode()
         options = re.findall(r'\{"([-+][A-Z]+|E?DEBUG)"', check)
+        options += [sign + "DRV" + drive for sign in "+-" for drive in "ABCD"]
         self.assertGreater(len(options), 30)
         for option in options + ["NP"]:
             with self.subTest(option=option):
                 self.assertRegex(manual, r"(?<![\w+-])%s(?!\w)" % re.escape(option))
         messages = re.findall(r'"((?:When using|Can\'t)[^"]*)"', check + driver)
         for what in re.findall(r'"([^"]*DOS variable\.)"', driver):
-            messages.append("Insufficient environment space for " + what)
+            if "not allowed" not in what:
+                messages.append("Insufficient environment space for " + what)
+        messages += [m.replace('\\"', '"') for m in
+                     re.findall(r'kBadName\[\] = "((?:[^"\\]|\\.)*)"', driver)]
         self.assertGreater(len(messages), 15)
         for message in messages:
             for drive in "ABCD":
