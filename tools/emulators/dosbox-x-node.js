@@ -68,6 +68,17 @@ function listFiles(node, prefix, out) {
   return out;
 }
 
+// The emulator yields to Node's event loop from inside its CPU loop when 24 ms
+// of wall-clock time (Date.now) have passed since it last did. Taken while
+// the shell starts up (DOS_Shell::Prepare writing to CON) that yield traps
+// ("unreachable"); on a busy host the start-up takes long enough for it to
+// happen in about half of the runs. The wall clock is held still until the
+// shell has shown its first prompt, so that no optional yield falls there.
+const realNow = Date.now;
+const heldAt = realNow();
+let clockHeld = true;
+Date.now = () => (clockHeld ? heldAt : realNow());
+
 async function main() {
   const job = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
   setTimeout(() => finish("timeout", "no end marker within " + job.timeout + " ms"),
@@ -96,6 +107,7 @@ async function main() {
   let waiter = null;
   ci.events().onStdout((text) => {
     answer.console += text;
+    if (clockHeld && answer.console.includes(":\\>")) clockHeld = false;
     if (waiter && answer.console.includes(waiter.text)) {
       const w = waiter;
       waiter = null;

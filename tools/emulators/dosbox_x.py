@@ -215,8 +215,7 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
         redirect = (redirect or "OUT.TXT") if stdout_to_file else None
         with open(os.path.join(c, "RUN.BAT"), "w", newline="") as f:
             f.write(batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
-        autoexec = ["mount c .", "c:"] + [a.replace("imgmount", "imgmount", 1)
-                                          for a in autoexec] + ["RUN.BAT"]
+        autoexec = ["mount c .", "c:"] + autoexec + ["RUN.BAT"]
         steps = []
         for k in keys or []:
             if isinstance(k, tuple) and k[0] == "wait":
@@ -287,3 +286,14 @@ def main():
     prog = unittest.main(module="__main__", verbosity=2, exit=False)
     print("DOSBox-X sessions: %d, emulator crashes (run again): %d" % (SESSIONS, CRASHES))
     sys.exit(0 if prog.result.wasSuccessful() else 1)
+
+
+def run_all(jobs, workers=None):
+    """Runs the (key, kwargs) jobs side by side; returns {key: result}.
+    Each session is one Node process of about 1.5 s; $KESTRIX_DOSBOX_X_JOBS
+    sets how many run at once (default 4)."""
+    from concurrent.futures import ThreadPoolExecutor
+    workers = workers or int(os.environ.get("KESTRIX_DOSBOX_X_JOBS") or 4)
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [(key, pool.submit(run, **kw)) for key, kw in jobs]
+        return {key: f.result() for key, f in futures}
