@@ -138,19 +138,24 @@ class Detect(unittest.TestCase):
     def test_monitor_question_answered_with_keys(self):
         # x is ignored without echo; S or M answers. The question goes to the
         # redirection target, and the program waits for the key all the same.
-        wait = ("wait", "WHICH TYPE OF MONITOR DO YOU HAVE? >")
+        # The console stream carries whole lines: the last one shown before the
+        # prompt is the second choice.
+        wait = [("wait", "(S)INGLE COLOR MONITOR"), ("sleep", 0.5)]
         X, S, M = ord("X"), ord("S"), ord("M")
         got = dosbox_x.run_all([
-            ("s", dict(args=["V", "+P"], machine="cga_mono", keys=[wait, X, S])),
-            ("m", dict(args=["V", "+P", "+S"], machine="cga_mono", keys=[wait, M])),
-            ("e", dict(args=["+E", "+P"], machine="cga_mono", keys=[wait, X, S])),
+            ("s", dict(args=["V", "+P"], machine="cga_mono", keys=wait + [X, S])),
+            ("m", dict(args=["V", "+P", "+S"], machine="cga_mono", keys=wait + [M])),
+            ("e", dict(args=["+E", "+P"], machine="cga_mono", keys=wait + [X, S])),
             ("vga", dict(args=["V", "+P"], machine="vgaonly")),
+            ("screen", dict(args=["V", "+P"], machine="cga_mono", keys=wait + [S],
+                            stdout_to_file=False, screen=True)),
         ])
         self.assertEqual(got["s"].stdout, QUESTION + "S\r\n\r\n")
         self.assertEqual(own(got["s"].env, self.base), ["V=CGABW", "ROW=25", "COL=80"])
         self.assertEqual(got["m"].stdout, QUESTION + "M\r\n\r\n")
         self.assertEqual(own(got["m"].env, self.base), ["V=CGA", "ROW=25", "COL=80"])
         self.assertEqual((got["e"].exit, got["e"].env), (26, self.base))
+        self.assertIn("WHICH TYPE OF MONITOR DO YOU HAVE? >S\n", got["screen"].screen + "\n")
         # No CGA, no question.
         self.assertEqual((got["vga"].stdout, got["vga"].env_value("V")), ("", "VGACOLOR"))
 
