@@ -48,24 +48,32 @@ AT_PAUSE = [("wait", FIRST_PAGE[-1]), ("sleep", 1.0)]
 ESC = dosbox_x.KEY["esc"]
 
 
-def pager_jobs(name, machine, pre):
+def pager_jobs(name, machine, pre, keys):
+    """The pager on screen and with standard output redirected, Esc at the
+    first pause."""
     return [((name, "pager"), dict(args=[], machine=machine, files=TOOLS, pre=pre, screen=True,
-                                   stdout_to_file=False,
-                                   keys=AT_PAUSE + [ESC])),
+                                   stdout_to_file=False, keys=keys)),
             ((name, "pager_redirected"), dict(args=[], machine=machine, files=TOOLS, pre=pre,
-                                              screen=True,
-                                              keys=AT_PAUSE + [ESC]))]
+                                              screen=True, keys=keys))]
 
 
 class Screens(unittest.TestCase):
+    keys = AT_PAUSE + [ESC]   # Esc once the first page is out
+    pager = True              # the pager cases can run
+
+    @classmethod
+    def runs(cls, jobs):
+        return dosbox_x.run_all(jobs)
+
     @classmethod
     def setUpClass(cls):
         jobs = [("base", dict(args=["-V"]))]
         for name, (machine, pre, _, _, _, _) in SCREENS.items():
             jobs += [((name, "vars"), dict(args=["V"], machine=machine, files=TOOLS, pre=pre)),
                      ((name, "code"), dict(args=["+E"], machine=machine, files=TOOLS, pre=pre))]
-            jobs += pager_jobs(name, machine, pre)
-        cls.r = dosbox_x.run_all(jobs)
+            if cls.pager:
+                jobs += pager_jobs(name, machine, pre, cls.keys)
+        cls.r = cls.runs(jobs)
         cls.base = list(cls.r["base"].env)
 
     def test_variables_and_errorlevel(self):
@@ -77,6 +85,8 @@ class Screens(unittest.TestCase):
                 self.assertEqual(self.r[name, "code"].exit, code)
 
     def check_pager(self, name):
+        if not self.pager:
+            self.skipTest("the pager cases cannot run here")
         rows = SCREENS[name][3]
         r = self.r[name, "pager"]
         self.assertEqual(r.exit, 0)
