@@ -50,3 +50,10 @@ if(Python3_Interpreter_FOUND)
       TIMEOUT 900)
   endforeach()
 endif()
+
+# The DOSBox tests that type keys into DOSBox windows on private X servers
+# run one at a time: side by side, a window now and then never shows.
+if(TEST dosbox_test_help AND TEST dosbox_test_screens)
+  set_tests_properties(dosbox_test_help dosbox_test_screens PROPERTIES
+                       RESOURCE_LOCK dosbox_windows)
+endif()

@@ -299,7 +299,10 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
             raise DosboxError("DOSBox did not finish within %s s; its output:\n%s" %
                               (timeout, out.decode("latin-1", "replace")))
         except BaseException:
-            os.killpg(proc.pid, signal.SIGKILL)
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:  # DOSBox has already ended
+                pass
             proc.wait()
             raise
         result.elapsed = time.time() - start
