@@ -9,7 +9,9 @@ no emulator raises by itself:
   Fail, and INT 1Bh, 23h and 24h are as before.
 - STANDIN.COM lays itself out as a primary command interpreter (its own
   environment block, its own parent, INT 2Eh into its PSP) and lists its
-  block after KESTRIX ran: the variables land there, not in the shell's.
+  block after KESTRIX ran: the variables land there, not in the shell's;
+  also with its parent left to be the shell (the INT 2Eh route decides) and
+  with INT 2Eh pointing elsewhere (the parent chain leads to it).
 
 tests/dosbox_x/test_testprogs.py runs the same cases in DOSBox-X."""
 
@@ -71,10 +73,10 @@ class TestPrograms(unittest.TestCase):
                                            files=crit, collect=["CRITERR.TXT"], screen=True,
                                            **opts)))
         for mode in STANDIN_MODES:
-            jobs.append((("stand", mode), dict(args=[mode, "VID", "+TENV"], command="STANDIN",
-                                               files=stand)))
-            jobs.append((("stande", mode), dict(args=[mode, "+E"], command="STANDIN",
-                                                files=stand)))
+            for key, args in (("stand", [mode, "VID", "+TENV"]), ("stande", [mode, "+E"])):
+                jobs.append(((key, mode), dict(args=args, command="STANDIN", files=stand,
+                                               stdout_to_file=False,
+                                               collect=["STANDIN.TXT"])))
         cls.cases = cases
         cls.r = cls.runs(jobs)
         cls.base = list(cls.r["base"].env)
@@ -100,11 +102,13 @@ class TestPrograms(unittest.TestCase):
             with self.subTest(mode=mode):
                 r = self.r["stand", mode]
                 self.assertEqual(r.exit, 0)
-                self.assertEqual(r.stdout.split("\r\n"), STANDIN_BLOCK + [
-                    "VID=VGACOLOR", "ROW=25", "COL=80", "TENV=256", "END", ""])
+                self.assertEqual(r.files["STANDIN.TXT"].decode("ascii").split("\r\n"),
+                                 STANDIN_BLOCK + ["VID=VGACOLOR", "ROW=25", "COL=80", "TENV=256",
+                                                  "END", ""])
                 self.assertEqual(r.env, vid)
                 e = self.r["stande", mode]
-                self.assertEqual((e.exit, e.stdout), (9, "\r\n".join(STANDIN_BLOCK + ["END", ""])))
+                self.assertEqual((e.exit, e.files["STANDIN.TXT"]),
+                                 (9, "".join(s + "\r\n" for s in STANDIN_BLOCK + ["END"]).encode()))
 
 
 if __name__ == "__main__":

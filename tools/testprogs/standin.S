@@ -1,7 +1,7 @@
 // STANDIN.COM: a stand-in for a primary command interpreter. It lays itself
 // out the way COMMAND.COM of DOS 3.3 to 6.22 does when it is the primary
 // shell, runs KESTRIX.COM as its child, and lists its own environment
-// block afterwards on standard output.
+// block afterwards into the file STANDIN.TXT.
 //
 //   STANDIN m [KESTRIX arguments...]
 //
@@ -13,12 +13,18 @@
 //          which no memory control block owns, and its PSP is its own
 //          parent: only the parent chain leads to it
 //
+// The listing afterwards: each string of its block on a line, then END.
+//
 // Its environment: a block of 16 paragraphs of its own (allocated, so owned
 // by its PSP), holding COMSPEC=C:\STANDIN.COM and STANDIN=1, recorded at
-// PSP offset 2Ch. The listing afterwards is each string of that block on a
-// line, then "END". Before it ends, STANDIN puts back its parent, INT 2Eh
+// PSP offset 2Ch. Before it ends, STANDIN puts back its parent, INT 2Eh
 // and its environment pointer and frees its block; its exit code is the
 // child's. Plain 8086 instructions only.
+//
+// The listing goes into the file STANDIN.TXT rather than to standard
+// output: standard output then needs no redirection, which the child would
+// inherit (DOSBox-X now and then aborts while closing an inherited
+// redirected file at the end of a program).
 
         .code16
         .arch   i8086
@@ -136,6 +142,14 @@ _start:
         mov     %ax, 0x2C
 
         // The listing: the strings of our block, one a line.
+        mov     $0x3C00, %ax
+        xor     %cx, %cx
+        mov     $list_name, %dx
+        int     $0x21
+        jnc     11f
+        mov     $0x4CFD, %ax
+        int     $0x21
+11:     mov     %ax, list_handle
         push    %ds
         mov     env_seg, %ds
         xor     %si, %si
@@ -148,7 +162,7 @@ _start:
         mov     %si, %cx
         dec     %cx
         sub     %dx, %cx
-        mov     $1, %bx
+        mov     %cs:list_handle, %bx
         mov     $0x40, %ah
         int     $0x21
         push    %ds
@@ -164,8 +178,10 @@ _start:
 10:     pop     %ds
         mov     $end_line, %dx
         mov     $end_line_end - end_line, %cx
-        mov     $1, %bx
+        mov     list_handle, %bx
         mov     $0x40, %ah
+        int     $0x21
+        mov     $0x3E, %ah
         int     $0x21
 
         mov     env_seg, %es
@@ -180,6 +196,7 @@ _start:
 int2e:  iret
 
 child_name:     .asciz  "KESTRIX.COM"
+list_name:      .asciz  "STANDIN.TXT"
 env_text:       .ascii  "COMSPEC=C:\\STANDIN.COM\0STANDIN=1\0\0"
 env_text_end:
 crlf:           .ascii  "\r\n"
@@ -205,6 +222,7 @@ old_env:        .space  2
 old_parent:     .space  2
 env_seg:        .space  2
 saved_sp:       .space  2
+list_handle:    .space  2
 mode:           .space  1
 exit_code:      .space  1
 child_tail:     .space  130
