@@ -18,9 +18,10 @@ to `retries` more times, and the count is kept in CRASHES. A run that
 completes but gives a wrong value is never repeated.
 
 What this DOSBox-X answers (measured): it emulates the 8086, 80186 and
-80286 processors (cputype); its COMMAND.COM is a built-in shell that keeps
-INT 2Eh in its BIOS, not in a command interpreter's PSP; [dos] ver= sets the
-version DOS reports.
+80286 processors (cputype); its COMMAND.COM is a built-in shell whose PSP
+(072Fh) holds the INT 2Eh vector's segment, with 0 as its own parent and 0
+as its environment word, so the environment is the block that follows the
+shell's own; [dos] ver= sets the version DOS reports.
 """
 
 import base64
