@@ -3,6 +3,12 @@
 # only those that are missing. Needs root (or sudo) when something is missing.
 set -euo pipefail
 
+# DOSBox-X for the emulator tests: the npm package pinned in package-lock.json.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -d "$root/node_modules/emulators" ] && command -v npm >/dev/null; then
+  (cd "$root" && npm ci --no-audit --no-fund --loglevel=error) </dev/null
+fi
+
 packages=(cmake g++ ninja-build libgtest-dev libgmock-dev nlohmann-json3-dev clang
           libclang-rt-14-dev dosbox dosfstools mtools xvfb xdotool imagemagick python3)
 missing=()

@@ -122,7 +122,7 @@ def keystuff_com(codes):
     return prog + bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
 
 
-def _batch(args, pre, post, redirect, screen, clear_screen, stuff):
+def _batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX"):
     """RUN.BAT: the program, the exit-code ladder, SET and the screen dump.
     Lines are CR LF terminated as DOS expects."""
     b = ["@ECHO OFF"]
@@ -131,7 +131,7 @@ def _batch(args, pre, post, redirect, screen, clear_screen, stuff):
         b.append("SCRNDUMP /C")
     if stuff:
         b.append("KEYSTUFF")
-    cmd = "KESTRIX" + "".join(" " + a for a in args)
+    cmd = command + "".join(" " + a for a in args)
     b.append(cmd + (" > " + redirect if redirect else ""))
     # IF ERRORLEVEL n is true for every code >= n: the first hit from the
     # top is the exact code.
@@ -214,7 +214,8 @@ class _Xvfb:
 
 def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
         com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
-        collect=None, display=None, cputype="auto", mounts=None, redirect=None, stuff=None):
+        collect=None, display=None, cputype="auto", mounts=None, redirect=None, stuff=None,
+        command="KESTRIX"):
     """Runs KESTRIX.COM with the argument words `args` in DOSBox.
 
     machine        DOSBox machine type (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3...)
@@ -236,6 +237,8 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                    "A:OUT.TXT"; .stdout is then None)
     files          {"NAME.EXT": bytes} put on C: before the run
     collect        names of files on C: to read back after the run into .files
+    command        the command line's first word (default KESTRIX): a test program that
+                   runs KESTRIX itself, with KESTRIX's arguments in args
     """
     com = com or kestrix_com()
     if not os.path.isfile(com):
@@ -258,7 +261,7 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                 f.write(data)
         with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
             redirect = (redirect or "OUT.TXT") if stdout_to_file else None
-            f.write(_batch(args, pre, post, redirect, screen, clear_screen, stuff))
+            f.write(_batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
 
         autoexec = []
         for drive, image in sorted((floppies or {}).items()):
@@ -296,7 +299,10 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
             raise DosboxError("DOSBox did not finish within %s s; its output:\n%s" %
                               (timeout, out.decode("latin-1", "replace")))
         except BaseException:
-            os.killpg(proc.pid, signal.SIGKILL)
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:  # DOSBox has already ended
+                pass
             proc.wait()
             raise
         result.elapsed = time.time() - start

@@ -1,0 +1,59 @@
+# The test programs that run KESTRIX.COM as their child (CRITERR.COM, the
+# critical-error raiser; STANDIN.COM, the stand-in command interpreter), and
+# KESTRIX.COM inside DOSBox-X: one ctest test per tests/dosbox_x/test_*.py
+# (label "dosbox-x"). A test reports "skipped" (exit code 77) when Node or
+# the npm package emulators (npm ci) is missing.
+set(KESTRIX_TESTPROGS)
+foreach(prog criterr standin)
+  string(TOUPPER ${prog} upper)
+  set(src ${CMAKE_SOURCE_DIR}/tools/testprogs/${prog}.S)
+  set(obj ${CMAKE_BINARY_DIR}/dos/tools/${prog}.S.o)
+  set(out ${CMAKE_BINARY_DIR}/${upper}.COM)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_FLAGS} -c ${src} -o ${obj}
+    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
+            ${obj} -o ${out}
+    DEPENDS ${src} ${KESTRIX_DOS_LD_SCRIPT}
+    COMMENT "DOS: building ${upper}.COM"
+    VERBATIM)
+  list(APPEND KESTRIX_TESTPROGS ${out})
+endforeach()
+add_custom_target(testprogs ALL DEPENDS ${KESTRIX_TESTPROGS})
+# The dosbox_programs fixture builds kestrix_com: the test programs come along.
+add_dependencies(kestrix_com testprogs)
+
+find_program(KESTRIX_NODE node)
+if(NOT KESTRIX_NODE)
+  message(STATUS "node not found: the DOSBox-X tests will report themselves skipped")
+endif()
+
+if(Python3_Interpreter_FOUND)
+  add_test(NAME dosbox_x_programs
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}
+                   --target kestrix_com screendump testprogs)
+  set_tests_properties(dosbox_x_programs PROPERTIES FIXTURES_SETUP dosbox_x_programs
+                       LABELS dosbox-x)
+
+  file(GLOB KESTRIX_DOSBOX_X_TESTS CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/tests/dosbox_x/test_*.py)
+  foreach(script ${KESTRIX_DOSBOX_X_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME dosbox_x_${name} COMMAND Python3::Interpreter ${script})
+    set_tests_properties(dosbox_x_${name} PROPERTIES
+      LABELS dosbox-x
+      ENVIRONMENT "KESTRIX_COM=${KESTRIX_COM};KESTRIX_SCRNDUMP=${KESTRIX_SCRNDUMP}"
+      FIXTURES_REQUIRED dosbox_x_programs
+      SKIP_RETURN_CODE 77
+      # Each file runs its sessions in a pool of four Node processes.
+      PROCESSORS 4
+      TIMEOUT 900)
+  endforeach()
+endif()
+
+# The DOSBox tests that type keys into DOSBox windows on private X servers
+# run one at a time: side by side, a window now and then never shows.
+if(TEST dosbox_test_help AND TEST dosbox_test_screens)
+  set_tests_properties(dosbox_test_help dosbox_test_screens PROPERTIES
+                       RESOURCE_LOCK dosbox_windows)
+endif()

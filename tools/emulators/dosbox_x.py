@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Runs KESTRIX.COM inside DOSBox-X (the WebAssembly build of the npm package
+`emulators`, under Node) and hands back what it did, like dosbox.run():
+
+    r = run(["VIDEO", "+SYS"], machine="mcga", cputype="286", dosver="6.22")
+    r.stdout, r.exit, r.env, r.screen, r.files   as in dosbox.Result
+    r.console   everything the emulator's console stream carried
+    r.attempts  sessions it took (more than 1 after emulator crashes)
+
+Each run puts KESTRIX.COM, a batch file RUN.BAT and the helpers into the
+emulator's working folder, mounted as C:. RUN.BAT ends by echoing a marker;
+its appearance on the console stream ends the session (dosbox-x-node.js).
+
+That build of DOSBox-X aborts now and then (an uncaught WebAssembly
+RuntimeError while it closes a redirected file at the end of a program).
+Such an abort says nothing about the program: the session is run again, up
+to `retries` more times, and the count is kept in CRASHES. A run that
+completes but gives a wrong value is never repeated.
+
+What this DOSBox-X answers (measured): it emulates the 8086, 80186 and
+80286 processors (cputype); its COMMAND.COM is a built-in shell whose PSP
+(072Fh) holds the INT 2Eh vector's segment, with 0 as its own parent and 0
+as its environment word, so the environment is the block that follows the
+shell's own; [dos] ver= sets the version DOS reports.
+"""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+import dosbox
+
+HERE = dosbox.HERE
+REPO = dosbox.REPO
+NODE_SCRIPT = os.path.join(HERE, "dosbox-x-node.js")
+
+MACHINES = ("mda", "hercules", "cga", "cga_mono", "mcga", "ega", "vgaonly", "svga_s3", "pcjr",
+            "tandy", "amstrad")
+CPUS = ("8086", "8086_prefetch", "80186", "286", "386", "486")
+
+MARKER_OUT = "KX-END-OF-RUN"
+# Echoed as KX-END%KXE%-OF-RUN: the command line itself never shows the marker.
+MARKER_CMD = "ECHO KX-END%KXE%-OF-RUN"
+
+# Crash bookkeeping across the process: sessions started, sessions aborted.
+SESSIONS = 0
+CRASHES = 0
+_count_lock = threading.Lock()
+
+
+class DosboxXError(RuntimeError):
+    """DOSBox-X did not finish the batch file (timeout, repeated crashes,
+    missing files)."""
+
+
+class Result(dosbox.Result):
+    def __init__(self):
+        super().__init__()
+        self.console = ""
+        self.attempts = 0
+
+
+def node_program():
+    return os.environ.get("KESTRIX_NODE") or "node"
+
+
+def package_dir():
+    return os.path.join(REPO, "node_modules", "emulators")
+
+
+def available():
+    """None when Node, the emulators package and KESTRIX.COM are there, else why not."""
+    if shutil.which(node_program()) is None:
+        return "%s is not installed" % node_program()
+    if not os.path.isfile(os.path.join(package_dir(), "dist", "wdosbox-x.wasm")):
+        return "the npm package emulators is not installed (npm ci)"
+    com = dosbox.kestrix_com()
+    if not os.path.isfile(com):
+        return "%s does not exist (build target kestrix_com)" % com
+    return None
+
+
+def testprog(name):
+    """A test program built next to KESTRIX.COM (CRITERR.COM, STANDIN.COM)."""
+    return os.path.join(os.path.dirname(dosbox.kestrix_com()), name)
+
+
+def conf(machine, cputype, cycles, dosver, memsize, autoexec):
+    lines = [
+        "[sdl]", "output=surface", "autolock=false",
+        "[log]", "logfile=",
+        "[dosbox]", "machine=%s" % machine, "memsize=%d" % memsize, "startbanner=false",
+        "[render]", "frameskip=0", "aspect=false", "scaler=none",
+        "[cpu]", "core=normal", "cputype=%s" % cputype, "cycles=%s" % (cycles or "fixed 20000"),
+        "[mixer]", "nosound=true",
+        "[midi]", "mpu401=none", "mididevice=none",
+        "[sblaster]", "sbtype=none",
+        "[gus]", "gus=false",
+        "[speaker]", "pcspeaker=false", "tandy=auto", "disney=false",
+        "[joystick]", "joysticktype=none",
+        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled",
+        "serial4=disabled",
+        "[dos]", "ver=%s" % dosver, "xms=true", "ems=true", "umb=true",
+        "keyboardlayout=auto",
+        "[ipx]", "ipx=false",
+        "[autoexec]",
+    ]
+    return "\n".join(lines + autoexec) + "\n"
+
+
+def batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX"):
+    """RUN.BAT: the program, the exit-code ladder, SET, the screen dump and
+    the end marker, CR LF terminated."""
+    b = ["@ECHO OFF"]
+    b += list(pre or [])
+    if screen and clear_screen:
+        b.append("SCRNDUMP /C")
+    if stuff:
+        b.append("KEYSTUFF")
+    cmd = command + "".join(" " + a for a in args)
+    b.append(cmd + (" > " + redirect if redirect else ""))
+    for n in range(255, -1, -1):
+        b.append("IF ERRORLEVEL %d GOTO X%d" % (n, n))
+    b.append("GOTO DONE")
+    for n in range(255, -1, -1):
+        b += [":X%d" % n, "ECHO %d>EXIT.TXT" % n, "GOTO DONE"]
+    b.append(":DONE")
+    b.append("SET > ENV.TXT")
+    if screen:
+        b.append("SCRNDUMP SCREEN.TXT")
+    b += list(post or [])
+    b.append(MARKER_CMD)
+    return "".join(line + "\r\n" for line in b)
+
+
+def _session(job, timeout):
+    """One emulator session: ("done" | "crash" | "timeout" | "error", answer)."""
+    global SESSIONS, CRASHES
+    with _count_lock:
+        SESSIONS += 1
+    jobfile = os.path.join(os.path.dirname(job["dir"]), "job.json")
+    with open(jobfile, "w") as f:
+        json.dump(job, f)
+    try:
+        p = subprocess.run([node_program(), NODE_SCRIPT, jobfile], capture_output=True,
+                           timeout=timeout + 30, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return "timeout", {"console": "", "error": "node did not end"}
+    try:
+        answer = json.loads(p.stdout.decode("utf-8").strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        return "error", {"console": "", "error": "node said: %s %s" % (
+            p.stdout.decode("latin-1")[-2000:], p.stderr.decode("latin-1")[-2000:])}
+    if answer["status"] == "crash":
+        with _count_lock:
+            CRASHES += 1
+    return answer["status"], answer
+
+
+def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
+        com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
+        collect=None, cputype="auto", redirect=None, stuff=None, dosver="6.22", memsize=16,
+        retries=4, command="KESTRIX"):
+    """Runs KESTRIX.COM with the argument words `args` in DOSBox-X.
+
+    machine        DOSBox-X machine type (see MACHINES)
+    cputype        8086, 8086_prefetch, 80186, 286, 386, 486 or auto
+    dosver         the DOS version reported ([dos] ver=), e.g. "3.30", "6.22", "7.10"
+    floppies       {"A": image path, "B": ...}: the images are copied into the working
+                   folder and mounted with imgmount -t floppy
+    pre, post      DOS command lines run before the program / after the results are saved
+    keys           steps for the key presses while the batch file runs: ("wait", text) waits
+                   until the console stream shows text, ("sleep", seconds) pauses, and a
+                   number presses that key (player key codes: letters by their upper-case
+                   ASCII code, 256 Esc, 257 Enter, 32 Space; see KEY below)
+    stuff          key codes (scan * 256 + character) put into the BIOS keyboard buffer
+                   right before the program starts (as in dosbox.run)
+    screen         dump the text screen after the run into .screen (clear_screen: blank it
+                   and home the cursor right before the program)
+    files          {"NAME.EXT": bytes} put on C: before the run
+    collect        names of files on C: to read back after the run into .files
+    command        the command line's first word (default KESTRIX); a test program that
+                   runs KESTRIX itself goes here, with KESTRIX's arguments in args
+    retries        how often a session that the emulator aborted is run again
+    """
+    com = com or dosbox.kestrix_com()
+    if not os.path.isfile(com):
+        raise DosboxXError("%s does not exist" % com)
+    work = tempfile.mkdtemp(prefix="kestrix-dosbox-x-")
+    try:
+        c = os.path.join(work, "c")
+        os.mkdir(c)
+        shutil.copy(com, os.path.join(c, "KESTRIX.COM"))
+        if screen:
+            dump = dosbox.screendump_com()
+            if not os.path.isfile(dump):
+                raise DosboxXError("%s does not exist (build target screendump)" % dump)
+            shutil.copy(dump, os.path.join(c, "SCRNDUMP.COM"))
+        if stuff:
+            with open(os.path.join(c, "KEYSTUFF.COM"), "wb") as f:
+                f.write(dosbox.keystuff_com(stuff))
+        for name, data in (files or {}).items():
+            with open(os.path.join(c, name), "wb") as f:
+                f.write(data)
+        autoexec = []
+        for drive, image in sorted((floppies or {}).items()):
+            name = "DRIVE%s.IMG" % drive.upper()
+            shutil.copy(image, os.path.join(c, name))
+            autoexec.append("imgmount %s %s -t floppy" % (drive.lower(), name))
+        redirect = (redirect or "OUT.TXT") if stdout_to_file else None
+        with open(os.path.join(c, "RUN.BAT"), "w", newline="") as f:
+            f.write(batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
+        autoexec = ["mount c .", "c:"] + autoexec + ["RUN.BAT"]
+        steps = []
+        for k in keys or []:
+            if isinstance(k, tuple) and k[0] == "wait":
+                steps.append({"wait": k[1]})
+            elif isinstance(k, tuple) and k[0] == "sleep":
+                steps.append({"sleep": int(k[1] * 1000)})
+            else:
+                steps += [{"key": int(k)}, {"sleep": 300}]
+        wanted = ["EXIT.TXT", "ENV.TXT"] + (["OUT.TXT"] if redirect == "OUT.TXT" else [])
+        wanted += (["SCREEN.TXT"] if screen else []) + list(collect or [])
+        job = {"conf": conf(machine, cputype, cycles, dosver, memsize, autoexec), "dir": c,
+               "marker": MARKER_OUT, "collect": wanted, "keys": steps,
+               "timeout": int(timeout * 1000)}
+
+        result = Result()
+        for attempt in range(retries + 1):
+            result.attempts = attempt + 1
+            status, answer = _session(job, timeout)
+            if status != "crash":
+                break
+        result.console = answer.get("console", "")
+        if status == "crash":
+            raise DosboxXError("the emulator crashed %d times in a row: %s" %
+                               (result.attempts, answer.get("error", "")[:2000]))
+        if status != "done":
+            raise DosboxXError("the session ended with %s: %s\nconsole:\n%s" % (
+                status, answer.get("error", "")[:2000], result.console[-3000:]))
+
+        got = {k: base64.b64decode(v) for k, v in answer.get("files", {}).items()}
+        code = got.get("EXIT.TXT")
+        result.exit = int(code.decode("ascii").strip()) if code is not None else None
+        if redirect == "OUT.TXT":
+            data = got.get("OUT.TXT")
+            result.stdout = data.decode("cp437") if data is not None else None
+        data = got.get("ENV.TXT") or b""
+        result.env = [line for line in data.decode("cp437").split("\r\n") if line]
+        if screen:
+            data = got.get("SCREEN.TXT")
+            if data is None:
+                raise DosboxXError("the screen dump is missing")
+            rows = data.decode("cp437").split("\r\n")
+            if rows and rows[-1] == "":
+                rows.pop()
+            result.screen = "\n".join(r.rstrip() for r in rows)
+        for name in collect or []:
+            result.files[name] = got.get(name)
+        return result
+    finally:
+        if os.environ.get("KESTRIX_DOSBOX_KEEP"):
+            print("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+# Player key codes for `keys`.
+KEY = {"esc": 256, "enter": 257, "space": 32, "up": 265, "down": 264, "pgdn": 267, "pgup": 266,
+       "home": 268, "end": 269}
+
+
+def main():
+    """Entry of a test file: skips (exit code 77) when Node, the package or
+    KESTRIX.COM is missing, else runs the file's unittest cases and prints
+    how many sessions the emulator aborted."""
+    reason = available()
+    if reason:
+        print("SKIP: " + reason)
+        sys.exit(77)
+    prog = unittest.main(module="__main__", verbosity=2, exit=False)
+    print("DOSBox-X sessions: %d, emulator crashes (run again): %d" % (SESSIONS, CRASHES))
+    sys.exit(0 if prog.result.wasSuccessful() else 1)
+
+
+def run_all(jobs, workers=None):
+    """Runs the (key, kwargs) jobs side by side; returns {key: result}.
+    Each session is one Node process of about 1.5 s; $KESTRIX_DOSBOX_X_JOBS
+    sets how many run at once (default 4)."""
+    from concurrent.futures import ThreadPoolExecutor
+    workers = workers or int(os.environ.get("KESTRIX_DOSBOX_X_JOBS") or 4)
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [(key, pool.submit(run, **kw)) for key, kw in jobs]
+        return {key: f.result() for key, f in futures}
