@@ -8,9 +8,13 @@ namespace kestrix {
 namespace {
 
 // The block at ENVSEG:0000 in the command interpreter's memory.
+// What it learns of the zero bytes at the block's end goes back into the
+// record, so that later writes in the run need not clear them again.
 class FarBlock final : public EnvBlock {
  public:
-  FarBlock(Platform& pc, const ENVREC& env) : EnvBlock(env.ENVLEN), pc_(pc), seg_(env.ENVSEG) {}
+  FarBlock(Platform& pc, const ENVREC& env)
+      : EnvBlock(env.ENVLEN, env.zeroTail), pc_(pc), env_(env), seg_(env.ENVSEG) {}
+  ~FarBlock() { env_.zeroTail = zeroTail(); }
 
  protected:
   void fetch(uint16_t ofs, void* dst, uint16_t n) override { pc_.readBlock(seg_, ofs, dst, n); }
@@ -20,6 +24,7 @@ class FarBlock final : public EnvBlock {
 
  private:
   Platform& pc_;
+  const ENVREC& env_;
   uint16_t seg_;
 };
 
@@ -84,6 +89,7 @@ void CLEARENVREC(ENVREC& env) {
   env.ENVSEG = 0;
   env.ENVLEN = 0;
   env.ENVPTR = 0;
+  env.zeroTail = 0;
 }
 
 void MASTERENV(Platform& pc, ENVREC& env) {
@@ -232,7 +238,7 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
     e.write(next, value.s, value.len);
     next = static_cast<uint16_t>(next + value.len);
   }
-  e.zero(next, static_cast<uint16_t>(e.size() - next));
+  e.clearFrom(next);
   return true;
 }
 
