@@ -26,6 +26,20 @@ class EnvBlock {
     return win_[i];
   }
 
+  // The offset of the zero byte that ends the string in which `ofs` stands,
+  // or size() when no zero byte follows: a tight scan of the window.
+  uint16_t endOfString(uint16_t ofs) {
+    while (ofs < len_) {
+      if (ofs < winOfs_ || ofs - winOfs_ >= winLen_) load(ofs);
+      const uint8_t* p = win_ + (ofs - winOfs_);
+      const uint8_t* const end = win_ + winLen_;
+      while (p != end && *p != 0) ++p;
+      ofs = static_cast<uint16_t>(winOfs_ + (p - win_));
+      if (p != end) return ofs;
+    }
+    return len_;
+  }
+
   // Writes `n` bytes at `ofs` (cut at the block's end).
   void write(uint16_t ofs, const void* src, uint16_t n) {
     n = clip(ofs, n);

@@ -73,7 +73,9 @@ uint16_t rootPsp(Platform& pc) {
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
-  search = tpenv::STUPCASE(search);
+  // Upper case in place, as STUPCASE does: no copy of the whole string.
+  for (unsigned i = 0; i < search.len; ++i)
+    if (search[i] >= 'a' && search[i] <= 'z') search[i] = static_cast<char>(search[i] - 'a' + 'A');
   for (unsigned i = 0; i < search.len; ++i)
     if (search[i] == 0) return false;
   if (search.empty() || search[search.len - 1] != '=') {
@@ -127,9 +129,7 @@ void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
 
 namespace tpenv {
 
-void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) {
-  while (ofs < e.size() && e.at(ofs) != 0) ++ofs;
-}
+void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
