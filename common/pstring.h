@@ -13,7 +13,7 @@ struct PStr {
   static constexpr unsigned kMax = N;
 
   uint8_t len = 0;
-  char s[N] = {};
+  char s[N];  // only the first `len` bytes hold text
 
   constexpr PStr() = default;
   constexpr PStr(const char* text) { assign(text); }  // NOLINT: implicit by design

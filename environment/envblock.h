@@ -26,26 +26,50 @@ class EnvBlock {
     return win_[i];
   }
 
+  // The offset of the zero byte that ends the string in which `ofs` stands,
+  // or size() when no zero byte follows: a tight scan of the window.
+  uint16_t endOfString(uint16_t ofs) {
+    while (ofs < len_) {
+      if (ofs < winOfs_ || ofs - winOfs_ >= winLen_) load(ofs);
+      const uint8_t* p = win_ + (ofs - winOfs_);
+      const uint8_t* const end = win_ + winLen_;
+      while (p != end && *p != 0) ++p;
+      ofs = static_cast<uint16_t>(winOfs_ + (p - win_));
+      if (p != end) return ofs;
+    }
+    return len_;
+  }
+
   // Writes `n` bytes at `ofs` (cut at the block's end).
   void write(uint16_t ofs, const void* src, uint16_t n) {
     n = clip(ofs, n);
     if (n == 0) return;
-    store(ofs, src, n);
+    put(ofs, src, n);
     winLen_ = 0;
   }
 
   // Sets `n` bytes from `ofs` to zero (cut at the block's end).
   void zero(uint16_t ofs, uint16_t n) {
     n = clip(ofs, n);
+    const uint16_t end = static_cast<uint16_t>(ofs + n);
     uint8_t buf[kChunk] = {};
-    while (n > 0) {
-      uint16_t k = n < kChunk ? n : kChunk;
-      store(ofs, buf, k);
-      ofs = static_cast<uint16_t>(ofs + k);
-      n = static_cast<uint16_t>(n - k);
+    for (uint16_t at = ofs; at < end;) {
+      uint16_t k = end - at < kChunk ? static_cast<uint16_t>(end - at) : kChunk;
+      store(at, buf, k);
+      at = static_cast<uint16_t>(at + k);
     }
+    if (ofs < zeroFrom_ && end >= zeroFrom_) zeroFrom_ = ofs;
     winLen_ = 0;
   }
+
+  // Sets every byte from `ofs` to the block's end to zero, leaving out those
+  // known to be zero already: cleared earlier through this view or, for
+  // the bytes zeroTail() counts, before it was made.
+  void clearFrom(uint16_t ofs) {
+    if (ofs < zeroFrom_) zero(ofs, static_cast<uint16_t>(zeroFrom_ - ofs));
+  }
+  // Bytes at the block's end known to be zero.
+  uint16_t zeroTail() const { return static_cast<uint16_t>(len_ - zeroFrom_); }
 
   // Copies `n` bytes from `src` to `dst`; overlapping ranges are safe. Both
   // ranges must lie inside the block, else nothing is copied.
@@ -58,7 +82,7 @@ class EnvBlock {
       for (uint16_t done = 0; done < n;) {
         uint16_t k = n - done < kChunk ? static_cast<uint16_t>(n - done) : kChunk;
         fetch(static_cast<uint16_t>(src + done), buf, k);
-        store(static_cast<uint16_t>(dst + done), buf, k);
+        put(static_cast<uint16_t>(dst + done), buf, k);
         done = static_cast<uint16_t>(done + k);
       }
     } else {
@@ -66,7 +90,7 @@ class EnvBlock {
         uint16_t k = left < kChunk ? left : kChunk;
         left = static_cast<uint16_t>(left - k);
         fetch(static_cast<uint16_t>(src + left), buf, k);
-        store(static_cast<uint16_t>(dst + left), buf, k);
+        put(static_cast<uint16_t>(dst + left), buf, k);
       }
     }
     winLen_ = 0;
@@ -83,7 +107,9 @@ class EnvBlock {
  protected:
   static constexpr uint16_t kChunk = 64;
 
-  explicit EnvBlock(uint16_t len) : len_(len) {}
+  // `zeroTail`: bytes at the block's end known to be zero.
+  explicit EnvBlock(uint16_t len, uint16_t zeroTail = 0)
+      : len_(len), zeroFrom_(static_cast<uint16_t>(len - (zeroTail < len ? zeroTail : len))) {}
   ~EnvBlock() = default;
 
   // The medium: called only with ranges that lie inside the block.
@@ -96,6 +122,12 @@ class EnvBlock {
     uint16_t room = static_cast<uint16_t>(len_ - ofs);
     return n < room ? n : room;
   }
+  // A store of data: the bytes known to be zero now begin behind it.
+  void put(uint16_t ofs, const void* src, uint16_t n) {
+    store(ofs, src, n);
+    const uint16_t end = static_cast<uint16_t>(ofs + n);
+    if (end > zeroFrom_) zeroFrom_ = end;
+  }
   void load(uint16_t ofs) {
     winOfs_ = ofs;
     winLen_ = clip(ofs, kChunk);
@@ -103,6 +135,7 @@ class EnvBlock {
   }
 
   uint16_t len_;
+  uint16_t zeroFrom_;  // every byte from here to the end is known to be zero
   uint16_t winOfs_ = 0;
   uint16_t winLen_ = 0;
   uint8_t win_[kChunk];

@@ -8,9 +8,13 @@ namespace kestrix {
 namespace {
 
 // The block at ENVSEG:0000 in the command interpreter's memory.
+// What it learns of the zero bytes at the block's end goes back into the
+// record, so that later writes in the run need not clear them again.
 class FarBlock final : public EnvBlock {
  public:
-  FarBlock(Platform& pc, const ENVREC& env) : EnvBlock(env.ENVLEN), pc_(pc), seg_(env.ENVSEG) {}
+  FarBlock(Platform& pc, const ENVREC& env)
+      : EnvBlock(env.ENVLEN, env.zeroTail), pc_(pc), env_(env), seg_(env.ENVSEG) {}
+  ~FarBlock() { env_.zeroTail = zeroTail(); }
 
  protected:
   void fetch(uint16_t ofs, void* dst, uint16_t n) override { pc_.readBlock(seg_, ofs, dst, n); }
@@ -20,6 +24,7 @@ class FarBlock final : public EnvBlock {
 
  private:
   Platform& pc_;
+  const ENVREC& env_;
   uint16_t seg_;
 };
 
@@ -68,7 +73,9 @@ uint16_t rootPsp(Platform& pc) {
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
-  search = tpenv::STUPCASE(search);
+  // Upper case in place, as STUPCASE does: no copy of the whole string.
+  for (unsigned i = 0; i < search.len; ++i)
+    if (search[i] >= 'a' && search[i] <= 'z') search[i] = static_cast<char>(search[i] - 'a' + 'A');
   for (unsigned i = 0; i < search.len; ++i)
     if (search[i] == 0) return false;
   if (search.empty() || search[search.len - 1] != '=') {
@@ -84,6 +91,7 @@ void CLEARENVREC(ENVREC& env) {
   env.ENVSEG = 0;
   env.ENVLEN = 0;
   env.ENVPTR = 0;
+  env.zeroTail = 0;
 }
 
 void MASTERENV(Platform& pc, ENVREC& env) {
@@ -121,9 +129,7 @@ void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
 
 namespace tpenv {
 
-void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) {
-  while (ofs < e.size() && e.at(ofs) != 0) ++ofs;
-}
+void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
@@ -232,7 +238,7 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
     e.write(next, value.s, value.len);
     next = static_cast<uint16_t>(next + value.len);
   }
-  e.zero(next, static_cast<uint16_t>(e.size() - next));
+  e.clearFrom(next);
   return true;
 }
 

@@ -21,6 +21,10 @@ struct ENVREC {
   uint16_t ENVSEG = 0;  // 0: no block
   uint16_t ENVLEN = 0;  // size in bytes
   uint32_t ENVPTR = 0;  // part of the record's layout; nothing uses it
+  // Bytes at the block's end that this run has set to zero; the block
+  // operations keep it, so that only the first change clears all the free
+  // space.
+  mutable uint16_t zeroTail = 0;
 };
 
 // Largest block the module handles: 2048 paragraphs.

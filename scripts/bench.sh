@@ -5,7 +5,7 @@
 #  2. emulated milliseconds per run for several command lines on svga_s3 and
 #     hercules in DOSBox 0.74 at a fixed 3000 cycles per millisecond, each as
 #     (20 runs - 20 runs of an empty .COM) / 20 in one session;
-#  3. the simulated machine's cost counts (see the marked place below).
+#  3. the simulated machine's cost counts, the same on every host.
 # Options: --runs N (default 20), --machine TYPE (repeatable; default
 # svga_s3 and hercules).
 set -euo pipefail
@@ -30,11 +30,25 @@ echo "== Emulated ms per run (DOSBox 0.74, cycles=fixed 3000)"
 python3 "$root/tools/bench/emulated_ms.py" "$ticks" "$@"
 
 echo
-echo "== Cost counts on the simulated machine"
-# ---------------------------------------------------------------------------
-# PLACE FOR THE SIMULATED MACHINE'S DETERMINISTIC COUNTS (to be added): far-
-# memory bytes read and written, interrupt calls and port reads per run, for
-# the command lines above and for environment blocks of 160 bytes, 1 KB, 4 KB
-# and 32 KB.
-# ---------------------------------------------------------------------------
-echo "(not yet available)"
+echo "== Cost counts on the simulated machine (the same on every host)"
+# Far-memory bytes read and written, interrupt calls and port reads per run,
+# for the command lines above on the default machine and for master
+# environments of 160 bytes, 1 KB, 4 KB and 32 KB; "one more variable" is
+# the difference +SYS +CPU minus +SYS, the cost of one further write.
+cmake --build "$build" --target kestrix-sim >/dev/null
+sim="$build/kestrix-sim"
+costs() { "$sim" --costs "$@" 2>&1 >/dev/null | sed -n 's/^--- costs: \(.*\) ---$/\1/p'; }
+for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD"; do
+  # shellcheck disable=SC2086
+  printf '%-28s %s\n' "$line" "$(costs $line)"
+done
+printf '%-28s %s\n' "hercules (ibm-xt-hgc) +E" "$(costs --machine ibm-xt-hgc +E)"
+echo
+for size in 160 1024 4096 32768; do
+  one=$(costs --env-size "$size" +SYS)
+  two=$(costs --env-size "$size" +SYS +CPU)
+  read -r r1 _ _ w1 _ <<<"$one"
+  read -r r2 _ _ w2 _ <<<"$two"
+  printf 'block %5d bytes: +SYS %s; one more variable: %d bytes read, %d written\n' \
+    "$size" "$one" $((r2 - r1)) $((w2 - w1))
+done

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,16 @@ namespace {
 constexpr int kToolError = 2;
 
 const char kUsage[] =
-    "usage: kestrix-sim [--machine NAME|FILE] [--keys KEYS] [--list] [--] ARGS...\n"
+    "usage: kestrix-sim [--machine NAME|FILE] [--keys KEYS] [--env-size BYTES] [--costs]\n"
+    "                   [--list] [--] ARGS...\n"
     "  --machine  a machine from the library (see --list) or a .json file;\n"
     "             default: the built-in machine\n"
     "  --keys     the keys the program reads, e.g. \"{DOWN}{PGDN}{ESC}\" or \"y\"\n"
     "             (tokens: {ESC} {ENTER} {TAB} {BS} {SPACE} {UP} {DOWN} {LEFT} {RIGHT}\n"
     "             {PGUP} {PGDN} {HOME} {END} {INS} {DEL} {F1}..{F10} {BREAK} {{} {}})\n"
+    "  --env-size the master environment block's size (rounded up to paragraphs)\n"
+    "  --costs    also prints what the run cost: far-memory bytes read and written,\n"
+    "             interrupt calls and port reads\n"
     "  --list     lists the machine library\n";
 
 // The screen as a terminal shows it: its bytes are code page 437.
@@ -84,6 +89,8 @@ int listMachines() {
 int main(int argc, char** argv) {
   std::string machine;
   std::string keys;
+  std::string envSize;
+  bool costs = false;
   std::vector<std::string> args;
   int i = 1;
   for (; i < argc; ++i) {
@@ -97,12 +104,16 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    if (a == "--machine" || a == "--keys") {
+    if (a == "--costs") {
+      costs = true;
+      continue;
+    }
+    if (a == "--machine" || a == "--keys" || a == "--env-size") {
       if (i + 1 >= argc) {
         std::cerr << "kestrix-sim: " << a << " needs a value\n" << kUsage;
         return kToolError;
       }
-      (a == "--machine" ? machine : keys) = argv[++i];
+      (a == "--machine" ? machine : a == "--keys" ? keys : envSize) = argv[++i];
       continue;
     }
     if (a.starts_with("--")) {
@@ -116,6 +127,13 @@ int main(int argc, char** argv) {
   SimMachine m;
   try {
     nlohmann::json desc = machine.empty() ? defaultMachine() : loadMachine(machine);
+    if (!envSize.empty()) {
+      size_t end = 0;
+      unsigned long bytes = std::stoul(envSize, &end);
+      if (end != envSize.size() || bytes == 0 || bytes > 0x8000)
+        throw std::invalid_argument("--env-size: 1 to 32768 bytes");
+      desc["environment"]["paras"] = (bytes + 15) / 16;
+    }
     buildMachine(m, desc);
     m.keys = parseKeys(keys);
   } catch (const std::exception& e) {
@@ -136,5 +154,9 @@ int main(int argc, char** argv) {
     return kToolError;
   }
   std::cerr << "--- exit code " << run.exitCode << " ---\n";
+  if (costs)
+    std::cerr << "--- costs: " << run.costs.bytesRead << " bytes read, " << run.costs.bytesWritten
+              << " bytes written, " << run.costs.intCalls << " interrupt calls, "
+              << run.costs.portReads << " port reads ---\n";
   return run.exitCode;
 }

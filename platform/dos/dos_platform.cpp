@@ -111,14 +111,32 @@ void Platform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
   asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)" : : "r"(seg), "q"(value), "r"(o) : "memory");
 }
 
+// Block copies with one string move: the far side through DS or ES, put
+// back at once; 16-bit addressing, so the offset wraps within 64 KiB.
 void Platform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {
-  uint8_t* d = static_cast<uint8_t*>(dst);
-  for (uint16_t i = 0; i < n; ++i) d[i] = peekb(seg, static_cast<uint16_t>(ofs + i));
+  uint16_t to = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dst));
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w3, %%ds\n\t"
+      "cld\n\t"
+      "rep movsb (%%si), %%es:(%%di)\n\t"
+      "popw %%ds"
+      : "+S"(ofs), "+D"(to), "+c"(n)
+      : "r"(seg)
+      : "memory", "cc");
 }
 
 void Platform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) {
-  const uint8_t* s = static_cast<const uint8_t*>(src);
-  for (uint16_t i = 0; i < n; ++i) pokeb(seg, static_cast<uint16_t>(ofs + i), s[i]);
+  uint16_t from = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(src));
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w3, %%es\n\t"
+      "cld\n\t"
+      "rep movsb (%%si), %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+S"(from), "+D"(ofs), "+c"(n)
+      : "r"(seg)
+      : "memory", "cc");
 }
 
 uint8_t Platform::inp(uint16_t port) {

@@ -10,6 +10,7 @@
 
 SimRun runProgram(SimMachine& m, const std::string& commandTail) {
   m.setCommandTail(commandTail);
+  m.costs = {};
   SimPlatform pc(m);
   SimRun run;
   try {
@@ -24,6 +25,7 @@ SimRun runProgram(SimMachine& m, const std::string& commandTail) {
   run.screen = m.screenText();
   run.conLog = m.conLog;
   run.env = masterEnvironment(m);
+  run.costs = m.costs;
   return run;
 }
 

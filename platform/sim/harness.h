@@ -17,6 +17,7 @@ struct SimRun {
   std::string conLog;            // every byte written to the console, in order
   std::vector<std::string> env;  // the master environment's strings afterwards
   bool keysExhausted = false;    // the program waited for a key the script did not have
+  SimMachine::Costs costs;       // what the run spent on the machine
 };
 
 // Puts `commandTail` into the program's PSP exactly as given (DOS gives the

@@ -35,6 +35,15 @@ class SimMachine {
   SimMachine(const SimMachine&) = delete;
   SimMachine& operator=(const SimMachine&) = delete;
 
+  // What the program spends on the machine, counted by SimPlatform: the
+  // same on every host, so a measure of cost that tests can hold to bounds.
+  struct Costs {
+    uint64_t bytesRead = 0;     // far memory read (peeks and block reads)
+    uint64_t bytesWritten = 0;  // far memory written
+    uint64_t intCalls = 0;      // interrupt calls
+    uint64_t portReads = 0;     // I/O port reads
+  } costs;
+
   // Memory: real-mode addresses wrap at 1 MiB.
   std::vector<uint8_t> mem;
   static uint32_t linear(uint16_t seg, uint16_t ofs) {

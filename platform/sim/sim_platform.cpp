@@ -8,21 +8,33 @@ constexpr uint16_t kPlainFlags = 0x0FD5;
 
 }  // namespace
 
-uint8_t SimPlatform::peekb(uint16_t seg, uint16_t ofs) { return m_.byte(seg, ofs); }
-uint16_t SimPlatform::peekw(uint16_t seg, uint16_t ofs) { return m_.word(seg, ofs); }
-void SimPlatform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) { m_.setByte(seg, ofs, value); }
+uint8_t SimPlatform::peekb(uint16_t seg, uint16_t ofs) {
+  m_.costs.bytesRead += 1;
+  return m_.byte(seg, ofs);
+}
+uint16_t SimPlatform::peekw(uint16_t seg, uint16_t ofs) {
+  m_.costs.bytesRead += 2;
+  return m_.word(seg, ofs);
+}
+void SimPlatform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
+  m_.costs.bytesWritten += 1;
+  m_.setByte(seg, ofs, value);
+}
 
 void SimPlatform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {
+  m_.costs.bytesRead += n;
   auto* d = static_cast<uint8_t*>(dst);
   for (uint16_t i = 0; i < n; ++i) d[i] = m_.byte(seg, static_cast<uint16_t>(ofs + i));
 }
 
 void SimPlatform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) {
+  m_.costs.bytesWritten += n;
   const auto* s = static_cast<const uint8_t*>(src);
   for (uint16_t i = 0; i < n; ++i) m_.setByte(seg, static_cast<uint16_t>(ofs + i), s[i]);
 }
 
 uint8_t SimPlatform::inp(uint16_t port) {
+  ++m_.costs.portReads;
   auto it = m_.ports.find(port);
   return it != m_.ports.end() && it->second.in ? it->second.in() : 0xFF;
 }
@@ -33,6 +45,7 @@ void SimPlatform::outp(uint16_t port, uint8_t value) {
 }
 
 void SimPlatform::intr(uint8_t vector, Regs& r) {
+  ++m_.costs.intCalls;
   r.ds = m_.psp;  // a tiny-model program: DS is its PSP segment
   m_.callInt(vector, r);
 }

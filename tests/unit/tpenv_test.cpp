@@ -347,6 +347,26 @@ TEST_F(TpenvMachine, DumpListsStringsAndFreeCount) {
   EXPECT_EQ(m.stdoutText, "");
 }
 
+// The first change clears the free space, stale bytes and all; the record
+// remembers it, and later changes clear just what they give back.
+TEST_F(TpenvMachine, FreeSpaceIsZeroAfterEveryChange) {
+  put(block(96, {"PATH=C:\\DOS"}, true, 'x'));
+  auto tail = [&] {
+    std::string t;
+    for (uint16_t i = 0; i < env.ENVLEN; ++i) t += char(m.byte(kSeg, i));
+    return t.substr(t.find(std::string(2, '\0')) + 1);  // behind the closing zero byte
+  };
+  const std::pair<const char*, const char*> steps[] = {
+      {"LONG", "a value of some length"}, {"B", "2"}, {"LONG", ""}, {"PATH", ""}, {"B", ""}};
+  for (auto [name, value] : steps) {
+    ASSERT_TRUE(SETENVSTR(pc, env, name, value)) << name;
+    EXPECT_EQ(tail(), std::string(tail().size(), '\0')) << name << "=" << value;
+  }
+  const uint64_t written = m.costs.bytesWritten;
+  ASSERT_TRUE(SETENVSTR(pc, env, "C", "3"));
+  EXPECT_LE(m.costs.bytesWritten - written, 4u);  // "C=3": the free space is not cleared again
+}
+
 TEST_F(TpenvMachine, RecordOperationsStayInsideTheBlock) {
   m.setByte(kSeg - 1, 15, 0xEE);  // guard bytes around the block
   m.setByte(kSeg + 10, 0, 0xEE);
