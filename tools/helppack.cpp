@@ -125,8 +125,8 @@ std::vector<Token> parse(const std::string& t, int window, const std::vector<dou
       int l = 0;
       while (i + l < n && l < kMaxMatch && t[i + l] == t[i + l - d]) ++l;
       for (int m = longest + 1; m <= l; ++m) {
-        double c = litCost[128 + m - kMinMatch] + distCost[distClass(d)] + distClass(d) +
-                   best[i + m];
+        double c =
+            litCost[128 + m - kMinMatch] + distCost[distClass(d)] + distClass(d) + best[i + m];
         if (c < best[i]) {
           best[i] = c;
           choice[i] = {m, d, 0};
