@@ -72,18 +72,22 @@ kx_ctrlc_handler:
         iret
 
 // DOS critical error (INT 24h). On DOS 3.10 and later answer "fail" (3)
-// where the call may fail (AH bit 3); where it may not, DOS can only end
-// the program ("abort", 2), and since DOS restores only vectors 22h to 24h
-// on the way out, INT 1Bh is put back here first. DOS before 3.10 knows no
-// "fail": answer "ignore" (0).
+// where the call may fail (AH bit 3), else "ignore" (0) where it may be
+// ignored (AH bit 5), so that the run goes on. Where neither is allowed DOS
+// can only end the program ("abort", 2), and since DOS restores only
+// vectors 22h to 24h on the way out, INT 1Bh is put back here first. DOS
+// before 3.10 knows no "fail": answer "ignore".
         .globl  kx_criterr_handler
 kx_criterr_handler:
         cmpb    $0, %cs:kx_criterr_answer
         je      .Lignore
         testb   $0x08, %ah
-        jz      .Labort
+        jz      .Lnofail
         movb    $3, %al
         iret
+.Lnofail:
+        testb   $0x20, %ah
+        jz      .Labort
 .Lignore:
         movb    $0, %al
         iret

@@ -36,7 +36,10 @@ CRITERR_CASES = [
     # Fail allowed: function 36h fails, the drive is unusable.
     ("F", ["+DRVC", "+VER"], ["_DOSVER", "C=N/A"], 0, report(answer=3)),
     ("F", ["+E", "+DRVC"], [], 6, report(answer=3, exit_code=6)),
-    # Fail not allowed: abort; DOS ends KESTRIX before it writes anything.
+    # Fail not allowed, ignore allowed: ignore, the calls go on to DOS.
+    ("I", ["+DRVC", "+VER"], ["_DOSVER", "C"], 0, report(answer=0, raised=2)),
+    # Only retry allowed: abort, all DOS leaves; it ends KESTRIX before it
+    # writes anything.
     ("N", ["+DRVC", "+VER"], [], 0, report(answer=2, abort=True)),
     # DOS 3.00: ignore, both calls go on to DOS and give the real answer.
     ("O", ["+DRVC", "+VER"], ["_DOSVER=3.0", "C"], 0, report(answer=0, raised=2)),

@@ -8,6 +8,7 @@
 //   m   F  DOS 3.10 and later, "fail" allowed (AH bits 3, 4, 5: fail, retry,
 //          ignore allowed)
 //       N  DOS 3.10 and later, only "retry" allowed
+//       I  DOS 3.10 and later, "retry" and "ignore" allowed, not "fail"
 //       O  DOS before 3.10: function 30h answers 3.00, AH carries no
 //          "allowed" bits (the answers are 0 ignore, 1 retry, 2 abort)
 //       P  as O, but the version is the one DOS reports itself
@@ -66,6 +67,9 @@ _start:
 1:      cmp     $'N', %al
         jne     1f
         mov     $0x10, %ah              # retry only
+1:      cmp     $'I', %al
+        jne     1f
+        mov     $0x30, %ah              # retry and ignore
 1:      mov     %ah, allowed
 
         // The child's tail: the rest of ours, with its length byte.
