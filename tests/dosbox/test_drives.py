@@ -9,7 +9,6 @@ is a hard disk of H1015."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -17,16 +16,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "emulators"))
 import dosbox  # noqa: E402
+from images import fat_image, mkfs_fat  # noqa: E402
 
 # mkfs.fat size in KB -> description and errorlevel code.
 FORMATS = [(360, "525360", 1), (720, "35720", 2), (1200, "52512", 3), (1440, "35144", 4)]
-
-
-def mkfs_fat():
-    for path in (shutil.which("mkfs.fat"), "/usr/sbin/mkfs.fat", "/sbin/mkfs.fat"):
-        if path and os.path.isfile(path):
-            return path
-    return None
 
 
 @unittest.skipIf(mkfs_fat() is None, "mkfs.fat (dosfstools) is not installed")
@@ -38,8 +31,7 @@ class Drives(unittest.TestCase):
         for kb, _, _ in FORMATS:
             path = os.path.join(cls.dir, "f%d.img" % kb)
             # A standard size gives mkfs.fat the diskette geometry and media byte.
-            subprocess.run([mkfs_fat(), "-C", path, str(kb)], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            fat_image(path, kb)
             cls.images[kb] = path
 
     @classmethod
@@ -70,8 +62,7 @@ class Drives(unittest.TestCase):
 
     def test_unlisted_diskette_is_named_by_its_size(self):
         path = os.path.join(self.dir, "f2880.img")
-        subprocess.run([mkfs_fat(), "-C", path, "2880"], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fat_image(path, 2880)
         r = dosbox.run(["+DRVA"], floppies={"A": path}, pre=["SET A=OLD"])
         self.assertEqual(r.exit, 0)
         self.assertRegex(r.env_value("A"), r"^28\d\dK$")  # what FAT leaves of 2880 KB

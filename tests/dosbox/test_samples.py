@@ -12,7 +12,6 @@ same tests run for any of them:
 import importlib
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -23,6 +22,7 @@ sys.path.insert(0, os.path.join(REPO, "tools", "emulators"))
 
 EMULATOR = os.environ.get("KESTRIX_EMULATOR", "dosbox").replace("-", "_")
 emulator = importlib.import_module(EMULATOR)
+from images import fat_image, mkfs_fat  # noqa: E402
 
 
 class Case:
@@ -80,13 +80,6 @@ CASES = [
 BRANCH_LINES = {c.expect for c in CASES}
 
 
-def mkfs_fat():
-    for path in (shutil.which("mkfs.fat"), "/usr/sbin/mkfs.fat", "/sbin/mkfs.fat"):
-        if path and os.path.isfile(path):
-            return path
-    return None
-
-
 def exit_stub(code):
     """A .COM that ends at once with `code` (mov ax, 4Cxxh; int 21h)."""
     return bytes([0xB8, code, 0x4C, 0xCD, 0x21])
@@ -122,8 +115,7 @@ class Samples(unittest.TestCase):
             if mkfs_fat() is None:
                 self.skipTest("mkfs.fat (dosfstools) is not installed")
             path = os.path.join(self.dir, "f%d.img" % kb)
-            subprocess.run([mkfs_fat(), "-C", path, str(kb)], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            fat_image(path, kb)
             self.images[kb] = path
         return self.images[kb]
 

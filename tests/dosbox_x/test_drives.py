@@ -8,7 +8,6 @@ H2045."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -16,16 +15,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "emulators"))
 import dosbox_x  # noqa: E402
+from images import fat_image, mkfs_fat  # noqa: E402
 
 # mkfs.fat size in KB -> description and errorlevel code.
 FORMATS = [(360, "525360", 1), (720, "35720", 2), (1200, "52512", 3), (1440, "35144", 4)]
-
-
-def mkfs_fat():
-    for path in (shutil.which("mkfs.fat"), "/usr/sbin/mkfs.fat", "/sbin/mkfs.fat"):
-        if path and os.path.isfile(path):
-            return path
-    return None
 
 
 @unittest.skipIf(mkfs_fat() is None, "mkfs.fat (dosfstools) is not installed")
@@ -36,8 +29,7 @@ class Drives(unittest.TestCase):
         images = {}
         for kb, _, _ in FORMATS:
             path = os.path.join(cls.dir, "f%d.img" % kb)
-            subprocess.run([mkfs_fat(), "-C", path, str(kb)], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            fat_image(path, kb)
             images[kb] = path
         jobs = []
         for kb, _, _ in FORMATS:

@@ -6,7 +6,6 @@ test_drives.py; the 40-column help is in test_screens.py."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -14,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "emulators"))
 import dosbox_x  # noqa: E402
+from images import fat_image, mkfs_fat  # noqa: E402
 
 BAD_NAME = '\r\nName holding "=" not allowed for video-type DOS variable.\r\n'
 
@@ -24,11 +24,8 @@ class Edges(unittest.TestCase):
         cls.dir = tempfile.mkdtemp(prefix="kestrix-edges-x-")
         jobs = [("name", dict(args=["A=B", "-RC"], pre=["SET A=1"])),
                 ("test", dict(args=["EDEBUG/5", "-E"], pre=["SET ROW=43", "SET COL=132"]))]
-        mkfs = shutil.which("mkfs.fat") or "/usr/sbin/mkfs.fat"
-        if os.path.isfile(mkfs):
-            image = os.path.join(cls.dir, "f2880.img")
-            subprocess.run([mkfs, "-C", image, "2880"], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if mkfs_fat():
+            image = fat_image(os.path.join(cls.dir, "f2880.img"), 2880)
             jobs.append(("drive", dict(args=["+DRVA"], floppies={"A": image},
                                        pre=["SET A=OLD"])))
         cls.r = dosbox_x.run_all(jobs)

@@ -122,9 +122,10 @@ def keystuff_com(codes):
     return prog + bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
 
 
-def _batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX"):
-    """RUN.BAT: the program, the exit-code ladder, SET and the screen dump.
-    Lines are CR LF terminated as DOS expects."""
+def batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX",
+          end=("ECHO DONE>DONE.TXT", "EXIT")):
+    """RUN.BAT: the program, the exit-code ladder, SET, the screen dump and
+    the lines `end`. Lines are CR LF terminated as DOS expects."""
     b = ["@ECHO OFF"]
     b += list(pre or [])
     if screen and clear_screen:
@@ -147,8 +148,7 @@ def _batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KEST
     if screen:
         b.append("SCRNDUMP SCREEN.TXT")
     b += list(post or [])
-    b.append("ECHO DONE>DONE.TXT")
-    b.append("EXIT")
+    b += list(end)
     return "".join(line + "\r\n" for line in b)
 
 
@@ -261,7 +261,7 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                 f.write(data)
         with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
             redirect = (redirect or "OUT.TXT") if stdout_to_file else None
-            f.write(_batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
+            f.write(batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
 
         autoexec = []
         for drive, image in sorted((floppies or {}).items()):

@@ -115,28 +115,10 @@ def conf(machine, cputype, cycles, dosver, memsize, autoexec):
 
 
 def batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX"):
-    """RUN.BAT: the program, the exit-code ladder, SET, the screen dump and
-    the end marker, CR LF terminated."""
-    b = ["@ECHO OFF"]
-    b += list(pre or [])
-    if screen and clear_screen:
-        b.append("SCRNDUMP /C")
-    if stuff:
-        b.append("KEYSTUFF")
-    cmd = command + "".join(" " + a for a in args)
-    b.append(cmd + (" > " + redirect if redirect else ""))
-    for n in range(255, -1, -1):
-        b.append("IF ERRORLEVEL %d GOTO X%d" % (n, n))
-    b.append("GOTO DONE")
-    for n in range(255, -1, -1):
-        b += [":X%d" % n, "ECHO %d>EXIT.TXT" % n, "GOTO DONE"]
-    b.append(":DONE")
-    b.append("SET > ENV.TXT")
-    if screen:
-        b.append("SCRNDUMP SCREEN.TXT")
-    b += list(post or [])
-    b.append(MARKER_CMD)
-    return "".join(line + "\r\n" for line in b)
+    """RUN.BAT as for DOSBox, ended by the marker that tells the runner the
+    DOS side is done."""
+    return dosbox.batch(args, pre, post, redirect, screen, clear_screen, stuff, command,
+                        end=[MARKER_CMD])
 
 
 def _session(job, timeout):
