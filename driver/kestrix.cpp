@@ -178,7 +178,7 @@ void Program::run() {
 }  // namespace kestrix
 
 // The entry point the platform calls.
-void kestrixMain(Platform& pc) {
+void kestrixMain(kestrix::Platform& pc) {
   kestrix::Program program(pc);
   program.run();
 }

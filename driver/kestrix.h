@@ -4,4 +4,4 @@
 
 #include "platform/platform.h"
 
-[[noreturn]] void kestrixMain(Platform& pc);
+[[noreturn]] void kestrixMain(kestrix::Platform& pc);

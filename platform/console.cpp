@@ -2,6 +2,8 @@
 
 #include "platform/pc.h"
 
+namespace kestrix {
+
 namespace {
 
 uint8_t page(Platform& pc) { return pc.peekb(Bda::kSegment, Bda::kVideoPage); }
@@ -137,3 +139,5 @@ void Keyboard::flush() {
     pc_.intr(0x16, k);
   }
 }
+
+}  // namespace kestrix

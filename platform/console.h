@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace kestrix {
+
 // Keys as the keyboard delivers them: an extended key arrives as 0, then its
 // scan code on the next read.
 inline constexpr int kKeyBreak = -1;  // Keyboard::read(): Ctrl-Break was pressed
@@ -50,3 +52,5 @@ class Keyboard {
   Platform& pc_;
   int pending_ = -1;  // scan code of an extended key, due on the next read
 };
+
+}  // namespace kestrix

@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+namespace kestrix {
+
 void MSDOS(Platform& pc, Regs& r) { pc.intr(0x21, r); }
 
 // DX is the text's offset in the program's segment (a .COM program's data
@@ -44,3 +46,5 @@ int32_t DISKSIZE(Platform& pc, uint8_t drive) {
   if (r.dx != 0 && cluster > kMax / r.dx) return int32_t(kMax);
   return int32_t(cluster * r.dx);
 }
+
+}  // namespace kestrix

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace kestrix {
+
 // INT 21h with the registers in `r`; the registers after the call come back
 // in `r` (DS and ES included, as DOS left them). DS goes in as the program's
 // own, and the program's DS is restored before the call returns.
@@ -23,3 +25,5 @@ uint16_t dosCheckHandle(Platform& pc, uint8_t handle);
 // -1 when DOS answers AX = FFFFh (no such drive, or it cannot be read). A
 // product beyond the largest signed 32-bit value gives that largest value.
 int32_t DISKSIZE(Platform& pc, uint8_t drive);
+
+}  // namespace kestrix

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+namespace kestrix {
+
 // The BIOS data area: segment 0040h, its fields by offset.
 struct Bda {
   static constexpr uint16_t kSegment = 0x0040;
@@ -65,3 +67,5 @@ struct Rom {
   static constexpr uint16_t kDate = 0xFFF5;       // "MM/DD/YY"
   static constexpr uint16_t kModelByte = 0xFFFE;  // FCh: AT class
 };
+
+}  // namespace kestrix

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+namespace kestrix {
+
 // Processor registers for an interrupt call. The byte halves of AX to DX
 // are reachable as AL/AH and so on.
 // The anonymous structs that give them are a GCC and Clang extension.
@@ -106,3 +108,5 @@ class Platform {
   ~Platform() = default;
 #endif
 };
+
+}  // namespace kestrix

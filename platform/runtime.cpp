@@ -4,11 +4,9 @@
 #include "platform/dosapi.h"
 #include "platform/pc.h"
 
+namespace kestrix {
+
 // The core's string type and number text, which live in namespace kestrix.
-using kestrix::appendUnsigned;
-using kestrix::formatSigned;
-using kestrix::formatUnsigned;
-using kestrix::ST80;
 
 namespace {
 
@@ -156,3 +154,5 @@ void Runtime::halt(uint8_t code) {
   pc.terminate(code);
   __builtin_unreachable();
 }
+
+}  // namespace kestrix

@@ -9,6 +9,8 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 
+namespace kestrix {
+
 // Run-time error numbers, reported on the screen and used as exit code.
 enum RunError : uint8_t {
   kErrDiskWrite = 101,    // a write to a DOS handle failed or was cut short
@@ -41,7 +43,7 @@ class TextChannel {
   void write(const char* text);
   void write(char c) { write(&c, 1); }
   template <unsigned N>
-  void write(const kestrix::PStr<N>& s) {
+  void write(const PStr<N>& s) {
     write(s.s, s.len);
   }
   void writeUnsigned(uint32_t v);
@@ -98,3 +100,5 @@ class Runtime {
   TextChannel input;
   TextChannel output;
 };
+
+}  // namespace kestrix

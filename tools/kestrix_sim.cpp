@@ -20,6 +20,7 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
+namespace kestrix {
 namespace {
 
 constexpr int kToolError = 2;
@@ -86,7 +87,7 @@ int listMachines() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int simMain(int argc, char** argv) {
   std::string machine;
   std::string keys;
   std::string envSize;
@@ -160,3 +161,7 @@ int main(int argc, char** argv) {
               << run.costs.portReads << " port reads ---\n";
   return run.exitCode;
 }
+
+}  // namespace kestrix
+
+int main(int argc, char** argv) { return kestrix::simMain(argc, argv); }

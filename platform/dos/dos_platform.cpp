@@ -5,6 +5,8 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 
+namespace kestrix {
+
 // platform/dos/intr.S. kx_intr takes its arguments on the stack and leaves
 // them there, whatever calling convention the C++ code is compiled with.
 extern "C" {
@@ -215,3 +217,5 @@ extern "C" [[noreturn]] void kx_main() {
   start();
   kestrixMain(pc);
 }
+
+}  // namespace kestrix

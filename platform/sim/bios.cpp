@@ -8,6 +8,8 @@
 #include "platform/pc.h"
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 constexpr uint16_t kErrInvalidHandle = 6;
@@ -214,3 +216,5 @@ void installBasicServices(SimMachine& m) {
   installKeyboard(m);
   installHandles(m);
 }
+
+}  // namespace kestrix

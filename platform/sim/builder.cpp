@@ -66,6 +66,8 @@
 #include "platform/pc.h"
 #include "platform/sim/describe.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -430,3 +432,5 @@ nlohmann::json loadMachine(const std::string& nameOrPath) {
 }
 
 nlohmann::json defaultMachine() { return json::parse(kDefaultMachine, nullptr, true, true); }
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 // A description that cannot be used; what() names the problem.
 struct MachineError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -30,3 +32,5 @@ nlohmann::json defaultMachine();
 // own section of the description and install services, ports and memory.
 void installVideo(SimMachine& m, const nlohmann::json& desc);  // video.cpp
 void installDisks(SimMachine& m, const nlohmann::json& desc);  // disks.cpp
+
+}  // namespace kestrix

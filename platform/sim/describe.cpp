@@ -2,6 +2,8 @@
 
 #include "platform/sim/builder.h"
 
+namespace kestrix {
+
 namespace describe {
 
 namespace {
@@ -87,3 +89,5 @@ long Numbers::at(const json& obj, const char* key, const std::string& path, long
 }
 
 }  // namespace describe
+
+}  // namespace kestrix

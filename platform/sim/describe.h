@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace kestrix {
+
 namespace describe {
 
 using nlohmann::json;
@@ -45,3 +47,5 @@ struct Numbers {
 };
 
 }  // namespace describe
+
+}  // namespace kestrix

@@ -32,6 +32,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/describe.h"
 
+namespace kestrix {
+
 namespace {
 
 using describe::checkKeys;
@@ -117,3 +119,5 @@ void installDisks(SimMachine& m, const json& desc) {
     r.bx = static_cast<uint16_t>(kMediaOfs + i);
   });
 }
+
+}  // namespace kestrix

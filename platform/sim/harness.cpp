@@ -8,6 +8,8 @@
 #include "driver/kestrix.h"
 #include "platform/sim/builder.h"
 
+namespace kestrix {
+
 SimRun runProgram(SimMachine& m, const std::string& commandTail) {
   m.setCommandTail(commandTail);
   m.costs = {};
@@ -122,3 +124,5 @@ std::deque<int> parseKeys(const std::string& script) {
   }
   return keys;
 }
+
+}  // namespace kestrix

@@ -10,6 +10,8 @@
 
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 struct SimRun {
   int exitCode = -1;             // the program's exit code; -1 when the keys ran out
   std::string out;               // what went to standard output (handle 1)
@@ -42,3 +44,5 @@ std::vector<std::string> masterEnvironment(const SimMachine& m);
 // the scan code; {BREAK} is kKeyBreak. Throws std::invalid_argument on an
 // unknown token.
 std::deque<int> parseKeys(const std::string& script);
+
+}  // namespace kestrix

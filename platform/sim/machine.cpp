@@ -4,6 +4,8 @@
 
 #include "platform/pc.h"
 
+namespace kestrix {
+
 SimMachine::SimMachine() : mem(0x100000, 0) { installBasicServices(*this); }
 
 uint16_t SimMachine::word(uint16_t seg, uint16_t ofs) const {
@@ -68,3 +70,5 @@ std::string SimMachine::screenText() const {
   out.resize(keep);
   return out;
 }
+
+}  // namespace kestrix

@@ -16,6 +16,8 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 
+namespace kestrix {
+
 // Thrown by terminate() to end a simulated run; the harness catches it.
 struct SimExit {
   uint8_t code;
@@ -161,3 +163,5 @@ class SimPlatform : public Platform {
  private:
   SimMachine& m_;
 };
+
+}  // namespace kestrix

@@ -1,5 +1,7 @@
 #include "platform/sim/machine.h"
 
+namespace kestrix {
+
 namespace {
 
 // Flag bits that every processor keeps as loaded (CF PF AF ZF SF TF IF DF
@@ -72,3 +74,5 @@ uint16_t SimPlatform::shiftProbe(uint16_t value, uint8_t count) {
 uint16_t SimPlatform::pspSegment() { return m_.psp; }
 
 void SimPlatform::terminate(uint8_t code) { throw SimExit{code}; }
+
+}  // namespace kestrix

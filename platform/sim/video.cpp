@@ -64,6 +64,8 @@
 #include "platform/sim/builder.h"
 #include "platform/sim/describe.h"
 
+namespace kestrix {
+
 namespace {
 
 using nlohmann::json;
@@ -383,3 +385,5 @@ void installVideo(SimMachine& m, const json& desc) {
     m.ports[0x3BA] = SimMachine::Port{[st] { return st->read(); }, [](uint8_t) {}};
   }
 }
+
+}  // namespace kestrix

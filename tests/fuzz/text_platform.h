@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace kestrix {
+
 class TextPlatform : public Platform {
  public:
   std::string out;      // DOS handles
@@ -58,3 +60,5 @@ class TextPlatform : public Platform {
  private:
   uint8_t col_ = 0, row_ = 0;
 };
+
+}  // namespace kestrix
