@@ -53,7 +53,7 @@ endif()
 
 # The DOSBox tests that type keys into DOSBox windows on private X servers
 # run one at a time: side by side, a window now and then never shows.
-if(TEST dosbox_test_help AND TEST dosbox_test_screens)
-  set_tests_properties(dosbox_test_help dosbox_test_screens PROPERTIES
+if(TEST dosbox_test_help AND TEST dosbox_test_screens AND TEST dosbox_test_foundation)
+  set_tests_properties(dosbox_test_help dosbox_test_screens dosbox_test_foundation PROPERTIES
                        RESOURCE_LOCK dosbox_windows)
 endif()

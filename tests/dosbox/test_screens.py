@@ -20,21 +20,10 @@ class ScreensDosbox(cases.Screens):
     keys = [5, "Escape"]
     pager = not interactive.tools_missing()
 
-    @staticmethod
-    def run_one(kw):
-        # On a busy host DOSBox now and then ends before its window shows
-        # (nothing ran then); such a session is started again.
-        for attempt in range(3):
-            try:
-                return dosbox.run(**kw)
-            except dosbox.DosboxError as e:
-                if "no DOSBox window appeared" not in str(e) or attempt == 2:
-                    raise
-
     @classmethod
     def runs(cls, jobs):
         with ThreadPoolExecutor(max_workers=2) as pool:
-            futures = [(key, pool.submit(cls.run_one, kw)) for key, kw in jobs]
+            futures = [(key, pool.submit(lambda kw=kw: dosbox.run(**kw))) for key, kw in jobs]
             return {key: f.result() for key, f in futures}
 
 

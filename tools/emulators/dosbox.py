@@ -158,7 +158,7 @@ def _send_keys(display, keys, proc, env):
     seconds to wait."""
     xenv = dict(env, DISPLAY=display)
     window = None
-    deadline = time.time() + 20
+    deadline = time.time() + 60
     while window is None and time.time() < deadline and proc.poll() is None:
         out = subprocess.run(["xdotool", "search", "--class", "dosbox"], env=xenv,
                              capture_output=True, text=True).stdout.split()
@@ -212,10 +212,22 @@ class _Xvfb:
                 self.proc.wait()
 
 
-def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
-        com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
-        collect=None, display=None, cputype="auto", mounts=None, redirect=None, stuff=None,
-        command="KESTRIX"):
+def run(*args, **kw):
+    """run_once() with its options; a windowed session whose window never
+    appeared (on a busy host DOSBox now and then fails to open it, and then
+    runs nothing) is started afresh, up to three times in all."""
+    for attempt in range(3):
+        try:
+            return run_once(*args, **kw)
+        except DosboxError as e:
+            if "no DOSBox window appeared" not in str(e) or attempt == 2:
+                raise
+
+
+def run_once(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False,
+             cycles=None, com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None,
+             files=None, collect=None, display=None, cputype="auto", mounts=None, redirect=None,
+             stuff=None, command="KESTRIX"):
     """Runs KESTRIX.COM with the argument words `args` in DOSBox.
 
     machine        DOSBox machine type (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3...)
