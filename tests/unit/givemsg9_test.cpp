@@ -180,6 +180,30 @@ TEST(Pager, PausesAfter23LinesThenEvery24) {
   EXPECT_EQ(r.screen, "");
 }
 
+// On a screen narrower than the text a page is counted in screen rows (a
+// line of n characters takes n / columns + 1), beside a status bar of two
+// rows at 40 columns; no row of the bar stays behind.
+TEST(Pager, NarrowScreenPagesByRows) {
+  const auto lines = helpLines();
+  std::vector<size_t> expected;  // lines written at each pause
+  unsigned rows = 1;             // the first page shares the screen with the command line
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const unsigned need = unsigned(lines[i].size()) / 40 + 1;
+    if (rows + need > 25 - 2) {
+      expected.push_back(i);
+      rows = 0;
+    }
+    rows += need;
+  }
+  ASSERT_GT(expected.size(), lines.size() / 24);  // more pages than on 80 columns
+  std::deque<std::vector<int>> spaces(expected.size(), std::vector<int>{' '});
+  HelpRun r = runHelp(false, {}, spaces, [](SimMachine& m) { m.setByte(0x40, 0x4A, 40); });
+  ASSERT_EQ(r.end, HelpRun::End::Returned);
+  EXPECT_EQ(linesAtReads(r), expected);
+  EXPECT_EQ(r.out, joined(lines, lines.size()) + "\f");
+  EXPECT_EQ(r.screen, "");
+}
+
 TEST(Pager, StatusBarInBrightWhiteThenLightGrey) {
   HelpRun r = runHelp(false, {}, {{' '}});
   ASSERT_GE(r.reads.size(), 1u);
