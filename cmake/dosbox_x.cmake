@@ -14,7 +14,7 @@ foreach(prog criterr standin)
     COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_FLAGS} -c ${src} -o ${obj}
     COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
             ${obj} -o ${out}
-    DEPENDS ${src} ${KESTRIX_DOS_LD_SCRIPT}
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc ${KESTRIX_DOS_LD_SCRIPT}
     COMMENT "DOS: building ${upper}.COM"
     VERBATIM)
   list(APPEND KESTRIX_TESTPROGS ${out})

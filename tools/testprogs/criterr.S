@@ -73,18 +73,7 @@ _start:
 1:      mov     %ah, allowed
 
         // The child's tail: the rest of ours, with its length byte.
-        mov     $child_tail + 1, %di
-        xor     %cx, %cx
-2:      lodsb
-        cmp     $0x0D, %al
-        je      3f
-        stosb
-        inc     %cx
-        cmp     $126, %cx
-        jb      2b
-3:      mov     $0x0D, %al
-        stosb
-        mov     %cl, child_tail
+        call    copy_tail
 
         // The vectors before the child runs.
         mov     $before, %di
@@ -102,22 +91,7 @@ _start:
         int     $0x21
 
         // Run KESTRIX.COM with our environment and the tail.
-        mov     %cs, param_tail_seg
-        mov     %cs, param_fcb1_seg
-        mov     %cs, param_fcb2_seg
-        mov     %sp, saved_sp
-        mov     $0x4B00, %ax
-        mov     $child_name, %dx
-        mov     $param, %bx
-        int     $0x21
-        cli                             # DOS 2 leaves only CS:IP intact
-        mov     %cs, %bx
-        mov     %bx, %ss
-        mov     %cs:saved_sp, %sp
-        sti
-        mov     %bx, %ds
-        mov     %bx, %es
-        cld
+        call    run_child
         jnc     4f
         movw    $0xFFFF, exit_code      # the child did not start
         jmp     5f
@@ -352,7 +326,8 @@ chain:
         ljmp    *%cs:old21
 
 // ---------------------------------------------------------------------------
-child_name:     .asciz  "KESTRIX.COM"
+#include "child.inc"
+
 report_name:    .asciz  "CRITERR.TXT"
 t_raised:       .asciz  "RAISED="
 t_answer:       .asciz  " ANSWER="
@@ -366,21 +341,10 @@ t_changed:      .asciz  "CHANGED"
 t_exit:         .asciz  " EXIT="
 
         .balign 2
-param:          .word   0               # the environment: a copy of ours
-                .word   child_tail
-param_tail_seg: .word   0
-                .word   fcb
-param_fcb1_seg: .word   0
-                .word   fcb
-param_fcb2_seg: .word   0
-fcb:            .byte   0
-                .ascii  "           "
-                .space  24
 
         .bss
         .balign 2
 old21:          .space  4
-saved_sp:       .space  2
 exit_code:      .space  2
 before:         .space  12
 after:          .space  12
@@ -394,7 +358,6 @@ func:           .space  1
 handler_other:  .space  1
 aborted:        .space  1
 vectors_changed: .space 1
-child_tail:     .space  130
 report:         .space  128
                 .balign 2
                 .space  1024

@@ -49,18 +49,7 @@ _start:
         je      1b
         and     $0xDF, %al
         mov     %al, mode
-        mov     $child_tail + 1, %di    # the child's tail: the rest of ours
-        xor     %cx, %cx
-2:      lodsb
-        cmp     $0x0D, %al
-        je      3f
-        stosb
-        inc     %cx
-        cmp     $126, %cx
-        jb      2b
-3:      mov     $0x0D, %al
-        stosb
-        mov     %cl, child_tail
+        call    copy_tail
 
         // The environment block.
         mov     $0x4800, %ax
@@ -108,22 +97,7 @@ _start:
         int     $0x21
         push    %cs
         pop     %ds
-        mov     %cs, param_tail_seg
-        mov     %cs, param_fcb1_seg
-        mov     %cs, param_fcb2_seg
-        mov     %sp, saved_sp
-        mov     $0x4B00, %ax
-        mov     $child_name, %dx
-        mov     $param, %bx
-        int     $0x21
-        cli
-        mov     %cs, %bx
-        mov     %bx, %ss
-        mov     %cs:saved_sp, %sp
-        sti
-        mov     %bx, %ds
-        mov     %bx, %es
-        cld
+        call    run_child
         mov     $0xFF, %al
         jc      7f
         mov     $0x4D00, %ax
@@ -195,7 +169,8 @@ _start:
 // needed here: only the vector's segment matters.
 int2e:  iret
 
-child_name:     .asciz  "KESTRIX.COM"
+#include "child.inc"
+
 list_name:      .asciz  "STANDIN.TXT"
 env_text:       .ascii  "COMSPEC=C:\\STANDIN.COM\0STANDIN=1\0\0"
 env_text_end:
@@ -204,16 +179,6 @@ end_line:       .ascii  "END\r\n"
 end_line_end:
 
         .balign 2
-param:          .word   0
-                .word   child_tail
-param_tail_seg: .word   0
-                .word   fcb
-param_fcb1_seg: .word   0
-                .word   fcb
-param_fcb2_seg: .word   0
-fcb:            .byte   0
-                .ascii  "           "
-                .space  24
 
         .bss
         .balign 2
@@ -221,11 +186,9 @@ old2e:          .space  4
 old_env:        .space  2
 old_parent:     .space  2
 env_seg:        .space  2
-saved_sp:       .space  2
 list_handle:    .space  2
 mode:           .space  1
 exit_code:      .space  1
-child_tail:     .space  130
                 .balign 2
                 .space  1024
 stack_top:
