@@ -89,6 +89,19 @@ def available():
     return None
 
 
+# Configuration lines shared by both emulators: no sound, no joystick, no
+# serial ports.
+QUIET_DEVICES = [
+    "[mixer]", "nosound=true",
+    "[midi]", "mpu401=none", "mididevice=none",
+    "[sblaster]", "sbtype=none",
+    "[gus]", "gus=false",
+    "[speaker]", "pcspeaker=false", "tandy=auto", "disney=false",
+    "[joystick]", "joysticktype=none",
+    "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
+]
+
+
 def _conf(machine, cycles, cputype, autoexec, interactive):
     lines = [
         "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
@@ -96,14 +109,7 @@ def _conf(machine, cycles, cputype, autoexec, interactive):
         "[dosbox]", "machine=%s" % machine, "memsize=16",
         "[render]", "frameskip=0", "aspect=false", "scaler=none",
         "[cpu]", "core=normal", "cputype=%s" % cputype, "cycles=%s" % (cycles or "fixed 20000"),
-        "[mixer]", "nosound=true",
-        "[midi]", "mpu401=none", "mididevice=none",
-        "[sblaster]", "sbtype=none",
-        "[gus]", "gus=false",
-        "[speaker]", "pcspeaker=false", "tandy=auto", "disney=false",
-        "[joystick]", "joysticktype=none",
-        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled",
-        "serial4=disabled",
+    ] + QUIET_DEVICES + [
         "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=none",
         "[ipx]", "ipx=false",
         "[autoexec]",
