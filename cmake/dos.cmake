@@ -17,6 +17,7 @@ set(KESTRIX_DOS_CXX_FLAGS -DKESTRIX_DOS -std=c++20 -m16 -march=i386 -ffreestandi
 set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
 set(KESTRIX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
     -Wl,--build-id=none)
+set(KESTRIX_DOS_ASM_LINK_FLAGS ${KESTRIX_DOS_LINK_FLAGS})
 # Options for size, each kept for what it saves on the whole program and
 # only where the emulated run time stays the same or better: register
 # arguments (-mregparm=3; the assembler routine kx_intr declares its own
@@ -33,6 +34,27 @@ list(APPEND KESTRIX_DOS_CXX_FLAGS ${KESTRIX_DOS_SIZE_FLAGS})
 list(APPEND KESTRIX_DOS_LINK_FLAGS ${KESTRIX_DOS_CXX_FLAGS})
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
+
+# kestrix_asm_com(TARGET NAME SOURCE [DEPENDS...]): <build>/NAME.COM, a small
+# helper program of the project's own from one assembler file, linked with
+# the same script as KESTRIX.COM.
+function(kestrix_asm_com target name src)
+  set(obj ${CMAKE_BINARY_DIR}/dos/tools/${name}.S.o)
+  set(out ${CMAKE_BINARY_DIR}/${name}.COM)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos/tools)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_FLAGS} -c ${src} -o ${obj}
+    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
+            ${obj} -o ${out}
+    DEPENDS ${src} ${KESTRIX_DOS_LD_SCRIPT} ${ARGN}
+    COMMENT "DOS: building ${name}.COM"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out})
+endfunction()
+
+# TICKS.COM, the clock that scripts/bench.sh reads inside the emulator.
+kestrix_asm_com(ticks TICKS ${CMAKE_SOURCE_DIR}/tools/bench/ticks.S)
 
 # kestrix_dos_objects(OUTVAR SOURCES...): one object per source under
 # <build>/dos/, with header dependencies from the compiler's depfile.

@@ -2,18 +2,7 @@
 # ctest test per tests/dosbox/test_*.py (label "dosbox"). A test reports
 # "skipped" (exit code 77) when dosbox is not installed.
 set(KESTRIX_SCRNDUMP ${CMAKE_BINARY_DIR}/SCRNDUMP.COM)
-set(scrndump_src ${CMAKE_SOURCE_DIR}/tools/screendump/screendump.S)
-set(scrndump_obj ${CMAKE_BINARY_DIR}/dos/tools/screendump.S.o)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos/tools)
-add_custom_command(
-  OUTPUT ${KESTRIX_SCRNDUMP}
-  COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_FLAGS} -c ${scrndump_src} -o ${scrndump_obj}
-  COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
-          ${scrndump_obj} -o ${KESTRIX_SCRNDUMP}
-  DEPENDS ${scrndump_src} ${KESTRIX_DOS_LD_SCRIPT}
-  COMMENT "DOS: building SCRNDUMP.COM"
-  VERBATIM)
-add_custom_target(screendump ALL DEPENDS ${KESTRIX_SCRNDUMP})
+kestrix_asm_com(screendump SCRNDUMP ${CMAKE_SOURCE_DIR}/tools/screendump/screendump.S)
 
 find_package(Python3 COMPONENTS Interpreter)
 find_program(KESTRIX_DOSBOX dosbox)

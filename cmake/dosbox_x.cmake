@@ -3,23 +3,13 @@
 # KESTRIX.COM inside DOSBox-X: one ctest test per tests/dosbox_x/test_*.py
 # (label "dosbox-x"). A test reports "skipped" (exit code 77) when Node or
 # the npm package emulators (npm ci) is missing.
-set(KESTRIX_TESTPROGS)
-foreach(prog criterr standin)
-  string(TOUPPER ${prog} upper)
-  set(src ${CMAKE_SOURCE_DIR}/tools/testprogs/${prog}.S)
-  set(obj ${CMAKE_BINARY_DIR}/dos/tools/${prog}.S.o)
-  set(out ${CMAKE_BINARY_DIR}/${upper}.COM)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_ASM_FLAGS} -c ${src} -o ${obj}
-    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
-            ${obj} -o ${out}
-    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc ${KESTRIX_DOS_LD_SCRIPT}
-    COMMENT "DOS: building ${upper}.COM"
-    VERBATIM)
-  list(APPEND KESTRIX_TESTPROGS ${out})
-endforeach()
-add_custom_target(testprogs ALL DEPENDS ${KESTRIX_TESTPROGS})
+set(testprogs_include ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc)
+kestrix_asm_com(criterr_com CRITERR ${CMAKE_SOURCE_DIR}/tools/testprogs/criterr.S
+                ${testprogs_include})
+kestrix_asm_com(standin_com STANDIN ${CMAKE_SOURCE_DIR}/tools/testprogs/standin.S
+                ${testprogs_include})
+add_custom_target(testprogs)
+add_dependencies(testprogs criterr_com standin_com)
 # The dosbox_programs fixture builds kestrix_com: the test programs come along.
 add_dependencies(kestrix_com testprogs)
 

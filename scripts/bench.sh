@@ -13,17 +13,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kestrix_com >/dev/null
+cmake --build "$build" --target kestrix_com ticks >/dev/null
 
 echo "== Size"
 python3 "$root/tools/bench/size_report.py" "$build"
 
 # TICKS.COM, the clock inside the emulator (tools/bench/ticks.S).
-ticks="$build/bench/TICKS.COM"
-mkdir -p "$build/bench"
-c++ -m16 -march=i386 -c "$root/tools/bench/ticks.S" -o "$build/bench/ticks.o"
-c++ -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,-T,"$root/platform/dos/kestrix.ld" \
-    "$build/bench/ticks.o" -o "$ticks"
+ticks="$build/TICKS.COM"
 
 echo
 echo "== Emulated ms per run (DOSBox 0.74, cycles=fixed 3000)"
