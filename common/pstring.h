@@ -64,6 +64,11 @@ struct PStr {
     for (unsigned i = pos; i + count < len; ++i) s[i] = s[i + count];
     len = static_cast<uint8_t>(len - count);
   }
+  // Makes the letters a to z upper case; nothing else changes.
+  constexpr void upcase() {
+    for (unsigned i = 0; i < len; ++i)
+      if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+  }
   constexpr bool equals(const char* text) const {
     unsigned i = 0;
     for (; i < len; ++i)

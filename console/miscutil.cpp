@@ -18,8 +18,7 @@ void COLOR(Console& con, int16_t frontColor, int16_t backColor) {
 
 ST255 CAPS(const ST255& strg) {
   ST255 r = strg;
-  for (unsigned i = 0; i < r.len; ++i)
-    if (r.s[i] >= 'a' && r.s[i] <= 'z') r.s[i] = static_cast<char>(r.s[i] - 32);
+  r.upcase();
   return r;
 }
 

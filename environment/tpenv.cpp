@@ -73,9 +73,7 @@ uint16_t rootPsp(Platform& pc) {
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
-  // Upper case in place, as STUPCASE does: no copy of the whole string.
-  for (unsigned i = 0; i < search.len; ++i)
-    if (search[i] >= 'a' && search[i] <= 'z') search[i] = static_cast<char>(search[i] - 'a' + 'A');
+  search.upcase();  // in place, as STUPCASE does, without copying the string
   for (unsigned i = 0; i < search.len; ++i)
     if (search[i] == 0) return false;
   if (search.empty() || search[search.len - 1] != '=') {
@@ -143,8 +141,7 @@ uint16_t ENVNEXT(EnvBlock* e) {
 }
 
 ST255 STUPCASE(ST255 str) {
-  for (unsigned i = 0; i < str.len; ++i)
-    if (str[i] >= 'a' && str[i] <= 'z') str[i] = static_cast<char>(str[i] - 'a' + 'A');
+  str.upcase();
   return str;
 }
 
