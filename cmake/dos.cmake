@@ -34,6 +34,9 @@ list(APPEND KESTRIX_DOS_CXX_FLAGS ${KESTRIX_DOS_SIZE_FLAGS})
 list(APPEND KESTRIX_DOS_LINK_FLAGS ${KESTRIX_DOS_CXX_FLAGS})
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
+# The processor class KESTRIX.COM needs (0 = 8086 ... 3 = 80386): g++ -m16
+# emits 80386 code, and the start-up refuses anything older.
+set(KESTRIX_COM_MIN_CPU 3)
 
 # kestrix_asm_com(TARGET NAME SOURCE [DEPENDS...]): <build>/NAME.COM, a small
 # helper program of the project's own from one assembler file, linked with

@@ -5,12 +5,16 @@ set(KESTRIX_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer
                      -fno-sanitize-recover=undefined)
 
 file(GLOB KESTRIX_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
-file(GLOB KESTRIX_TEST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
-  ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+file(GLOB KESTRIX_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+file(GLOB KESTRIX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+list(APPEND KESTRIX_TEST_SOURCES ${KESTRIX_E2E_SOURCES})
+file(GLOB KESTRIX_SIMCOM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/simcom/*.cpp)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_package(GTest REQUIRED)
+# The CPU emulator that runs the real KESTRIX.COM on the simulated machine.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn>=2)
 include(GoogleTest)
 
 # One variant of core, simulated machine and tests per flavour: plain and
@@ -27,7 +31,7 @@ function(kestrix_host_variant suffix)
   target_compile_definitions(kestrix_simpc${suffix} PUBLIC
     KESTRIX_MACHINE_DIR="${CMAKE_SOURCE_DIR}/platform/sim/machines")
   target_link_libraries(kestrix_simpc${suffix} PUBLIC kestrix_core${suffix}
-    nlohmann_json::nlohmann_json)
+    nlohmann_json::nlohmann_json PkgConfig::UNICORN)
 
   add_executable(kestrix_tests${suffix} ${KESTRIX_TEST_SOURCES})
   target_compile_options(kestrix_tests${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
@@ -45,6 +49,18 @@ gtest_discover_tests(kestrix_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME sanitizers COMMAND kestrix_tests_asan)
 set_tests_properties(sanitizers PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+
+# The end-to-end tests once more, each run made by the real KESTRIX.COM on
+# the simulated processor too and compared with the host build's.
+add_executable(kestrix_simcom_tests ${KESTRIX_E2E_SOURCES} ${KESTRIX_SIMCOM_SOURCES})
+add_dependencies(kestrix_simcom_tests kestrix_com)
+target_compile_options(kestrix_simcom_tests PRIVATE ${KESTRIX_WARNINGS})
+target_include_directories(kestrix_simcom_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(kestrix_simcom_tests PRIVATE KESTRIX_HELP_TEXT="${KESTRIX_HELP_TEXT}"
+  KESTRIX_COM_FILE="${KESTRIX_COM}" KESTRIX_COM_MIN_CPU=${KESTRIX_COM_MIN_CPU})
+target_link_libraries(kestrix_simcom_tests PRIVATE kestrix_simpc GTest::gtest GTest::gtest_main)
+gtest_discover_tests(kestrix_simcom_tests TEST_PREFIX simcom_ DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS sim-com)
 
 add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
 target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})

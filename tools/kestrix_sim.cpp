@@ -1,14 +1,16 @@
 // kestrix-sim: runs the whole program on a simulated PC.
 //
-//   kestrix-sim [--machine NAME|FILE] [--keys KEYS] [--list] [--] ARGS...
+//   kestrix-sim [--com FILE] [--machine NAME|FILE] [--keys KEYS] [--list] [--] ARGS...
 //
 // Standard output carries exactly what the program wrote to its standard
 // output. Standard error carries the console screen afterwards and the
 // master environment afterwards, each under a label (the screen's code page
-// 437 characters shown as UTF-8). The exit code is the
-// program's. The tool's own failures (bad usage, a bad machine file or key
-// script, a program that waits for a key the script does not have) are told
-// in one line on standard error with exit code 2.
+// 437 characters shown as UTF-8). The exit code is the program's. With
+// --com the program is that .COM file, run on the simulated processor
+// instead of the host build. The tool's own failures (bad usage, a bad
+// machine file or key script, a program that waits for a key the script
+// does not have, a .COM that runs wild) are told in one line on standard
+// error with exit code 2.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
+#include "platform/sim/processor.h"
 
 namespace kestrix {
 namespace {
@@ -26,8 +29,10 @@ namespace {
 constexpr int kToolError = 2;
 
 const char kUsage[] =
-    "usage: kestrix-sim [--machine NAME|FILE] [--keys KEYS] [--env-size BYTES] [--costs]\n"
-    "                   [--list] [--] ARGS...\n"
+    "usage: kestrix-sim [--com FILE] [--machine NAME|FILE] [--keys KEYS] [--env-size BYTES]\n"
+    "                   [--costs] [--list] [--] ARGS...\n"
+    "  --com      run this .COM program (KESTRIX.COM) on the simulated processor\n"
+    "             instead of the host build\n"
     "  --machine  a machine from the library (see --list) or a .json file;\n"
     "             default: the built-in machine\n"
     "  --keys     the keys the program reads, e.g. \"{DOWN}{PGDN}{ESC}\" or \"y\"\n"
@@ -35,6 +40,7 @@ const char kUsage[] =
     "             {PGUP} {PGDN} {HOME} {END} {INS} {DEL} {F1}..{F10} {BREAK} {{} {}})\n"
     "  --env-size the master environment block's size (rounded up to paragraphs)\n"
     "  --costs    also prints what the run cost: far-memory bytes read and written,\n"
+    "             interrupt calls and port reads; with --com the instructions run,\n"
     "             interrupt calls and port reads\n"
     "  --list     lists the machine library\n";
 
@@ -88,6 +94,7 @@ int listMachines() {
 }  // namespace
 
 int simMain(int argc, char** argv) {
+  std::string com;
   std::string machine;
   std::string keys;
   std::string envSize;
@@ -109,12 +116,15 @@ int simMain(int argc, char** argv) {
       costs = true;
       continue;
     }
-    if (a == "--machine" || a == "--keys" || a == "--env-size") {
+    if (a == "--com" || a == "--machine" || a == "--keys" || a == "--env-size") {
       if (i + 1 >= argc) {
         std::cerr << "kestrix-sim: " << a << " needs a value\n" << kUsage;
         return kToolError;
       }
-      (a == "--machine" ? machine : a == "--keys" ? keys : envSize) = argv[++i];
+      (a == "--com"       ? com
+       : a == "--machine" ? machine
+       : a == "--keys"    ? keys
+                          : envSize) = argv[++i];
       continue;
     }
     if (a.starts_with("--")) {
@@ -126,7 +136,9 @@ int simMain(int argc, char** argv) {
   for (; i < argc; ++i) args.push_back(argv[i]);
 
   SimMachine m;
+  std::vector<uint8_t> image;
   try {
+    if (!com.empty()) image = readComFile(com);
     nlohmann::json desc = machine.empty() ? defaultMachine() : loadMachine(machine);
     if (!envSize.empty()) {
       size_t end = 0;
@@ -142,20 +154,27 @@ int simMain(int argc, char** argv) {
     return kToolError;
   }
 
-  SimRun run = runProgram(m, args);
+  SimRun run = com.empty() ? runProgram(m, args) : runCom(m, image, joinArgs(args));
   std::cout.write(run.out.data(), static_cast<std::streamsize>(run.out.size()));
   std::cout.flush();
   std::cerr << "--- console screen ---\n"
             << screenForTerminal(run.screen) << (run.screen.empty() ? "" : "\n");
   std::cerr << "--- master environment ---\n";
   for (const auto& s : run.env) std::cerr << s << "\n";
+  if (!run.fault.empty()) {
+    std::cerr << "kestrix-sim: " << com << " ran wild: " << run.fault << "\n";
+    return kToolError;
+  }
   if (run.keysExhausted) {
     std::cerr << "kestrix-sim: the program waited for a key and the key script has none left"
                  " (give more with --keys)\n";
     return kToolError;
   }
   std::cerr << "--- exit code " << run.exitCode << " ---\n";
-  if (costs)
+  if (costs && !com.empty())
+    std::cerr << "--- costs: " << run.costs.instructions << " instructions, " << run.costs.intCalls
+              << " interrupt calls, " << run.costs.portReads << " port reads ---\n";
+  else if (costs)
     std::cerr << "--- costs: " << run.costs.bytesRead << " bytes read, " << run.costs.bytesWritten
               << " bytes written, " << run.costs.intCalls << " interrupt calls, "
               << run.costs.portReads << " port reads ---\n";

@@ -1,7 +1,7 @@
 // The services that every simulated PC answers: the text screen of page 0
 // through INT 10h, the scripted keyboard through INT 16h, and the DOS
-// handles through INT 21h (standard output and error captured, a "disk"
-// that may fill up, handles that fail).
+// handles through INT 21h (standard output captured, standard error on the
+// screen and captured, a "disk" that may fill up, handles that fail).
 #include <algorithm>
 #include <string>
 
@@ -98,6 +98,13 @@ void teletype(SimMachine& m, char ch) {
   }
 }
 
+// A character through the BIOS teletype, as INT 10h 0Eh writes it.
+void teletypeService(SimMachine& m, char ch) {
+  teletype(m, ch);
+  m.conLog += ch;
+  m.conTrace = SimMachine::ConTrace{m.curCol, m.curRow, 0, false};
+}
+
 void installVideoText(SimMachine& m) {
   m.onInt(0x10, 0x02, [&m](Regs& r) {
     m.curCol = std::min<int>(r.dl, m.cols() - 1);
@@ -125,11 +132,7 @@ void installVideoText(SimMachine& m) {
     }
     traceChar(m, static_cast<char>(r.al));
   });
-  m.onInt(0x10, 0x0E, [&m](Regs& r) {
-    teletype(m, static_cast<char>(r.al));
-    m.conLog += static_cast<char>(r.al);
-    m.conTrace = SimMachine::ConTrace{m.curCol, m.curRow, 0, false};
-  });
+  m.onInt(0x10, 0x0E, [&m](Regs& r) { teletypeService(m, static_cast<char>(r.al)); });
 }
 
 // The BIOS key word of the next scripted key; `take` removes it.
@@ -190,7 +193,10 @@ void installHandles(SimMachine& m) {
       }
       m.stdoutText.append(text, 0, take);
     } else if (r.bx == 2) {
+      // Standard error is the console device, which writes through the
+      // BIOS teletype.
       m.stderrText += text;
+      for (char ch : text) teletypeService(m, ch);
     }
     r.ax = static_cast<uint16_t>(take);
     setCarry(r, false);

@@ -351,6 +351,11 @@ void installServices(SimMachine& m, const System& s) {
     r.cx = 0;
   });
   m.onInt(0x21, 0x4C, [](Regs& r) { throw SimExit{r.al}; });
+  // The old ways out, with exit code 0: INT 21h function 00h, and INT 20h
+  // (whatever AH holds), which a .COM reaches by a RET to its PSP.
+  m.onInt(0x21, 0x00, [](Regs&) { throw SimExit{0}; });
+  for (int ah = 0; ah < 256; ++ah)
+    m.onInt(0x20, static_cast<uint8_t>(ah), [](Regs&) { throw SimExit{0}; });
   m.onInt(0x21, 0x51, [pm](Regs& r) { r.bx = pm->psp; });
   m.onInt(0x21, 0x62, [pm](Regs& r) { r.bx = pm->psp; });
   m.onInt(0x21, 0x52, [](Regs& r) {
@@ -382,6 +387,8 @@ void buildMachine(SimMachine& m, const nlohmann::json& desc) {
   const Layout l = readLayout(desc);
 
   std::fill(m.mem.begin(), m.mem.end(), 0);
+  m.description = desc.dump();
+  m.twin.reset();
   m.cpuClass = s.cpu;
   m.dosMajor = s.dosMajor;
   m.dosMinor = s.dosMinor;

@@ -7,10 +7,16 @@
 
 #include "driver/kestrix.h"
 #include "platform/sim/builder.h"
+#include "platform/sim/processor.h"
 
 namespace kestrix {
 
-SimRun runProgram(SimMachine& m, const std::string& commandTail) {
+namespace {
+
+const std::vector<uint8_t>* secondImage = nullptr;
+BothObserver secondObserver;
+
+SimRun runHost(SimMachine& m, const std::string& commandTail) {
   m.setCommandTail(commandTail);
   m.costs = {};
   SimPlatform pc(m);
@@ -23,18 +29,54 @@ SimRun runProgram(SimMachine& m, const std::string& commandTail) {
     run.keysExhausted = true;
     run.exitCode = -1;
   }
+  finishRun(m, run);
+  return run;
+}
+
+}  // namespace
+
+SimRun runProgram(SimMachine& m, const std::string& commandTail) {
+  if (secondImage == nullptr || m.description.empty()) return runHost(m, commandTail);
+  BothRuns both = runBoth(m, *secondImage, commandTail);
+  secondObserver(m, commandTail, both);
+  return both.host;
+}
+
+BothRuns runBoth(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail) {
+  if (!m.twin) {
+    m.twin = std::make_unique<SimMachine>();
+    buildMachine(*m.twin, nlohmann::json::parse(m.description));
+  }
+  BothRuns both;
+  both.start = std::make_unique<SimMachine>();
+  m.copyStateTo(*both.start);
+  m.copyStateTo(*m.twin);
+  both.host = runHost(m, commandTail);
+  both.com = runCom(*m.twin, image, commandTail);
+  return both;
+}
+
+void setSecondBuild(const std::vector<uint8_t>* image, BothObserver observer) {
+  secondImage = image;
+  secondObserver = std::move(observer);
+}
+
+void finishRun(const SimMachine& m, SimRun& run) {
   run.out = m.stdoutText;
   run.screen = m.screenText();
   run.conLog = m.conLog;
   run.env = masterEnvironment(m);
   run.costs = m.costs;
-  return run;
+}
+
+std::string joinArgs(const std::vector<std::string>& args) {
+  std::string tail;
+  for (const auto& a : args) tail += " " + a;
+  return tail;
 }
 
 SimRun runProgram(SimMachine& m, const std::vector<std::string>& args) {
-  std::string tail;
-  for (const auto& a : args) tail += " " + a;
-  return runProgram(m, tail);
+  return runProgram(m, joinArgs(args));
 }
 
 SimRun runOn(const nlohmann::json& desc, const std::vector<std::string>& args,

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct SimRun {
   std::string conLog;            // every byte written to the console, in order
   std::vector<std::string> env;  // the master environment's strings afterwards
   bool keysExhausted = false;    // the program waited for a key the script did not have
+  std::string fault;             // why a real program that ran wild was stopped (processor.h)
   SimMachine::Costs costs;       // what the run spent on the machine
 };
 
@@ -26,8 +29,29 @@ struct SimRun {
 // blank before the first word too) and runs the program on `m` to its end.
 // The machine must have been built (buildMachine).
 SimRun runProgram(SimMachine& m, const std::string& commandTail);
+// Fills `run` with what the program left on `m`: standard output, the
+// screen, the console's text, the master environment and the costs.
+void finishRun(const SimMachine& m, SimRun& run);
+
 // The same with argument words, joined by single blanks after a leading blank.
 SimRun runProgram(SimMachine& m, const std::vector<std::string>& args);
+// The command tail of those words, as DOS gives it.
+std::string joinArgs(const std::vector<std::string>& args);
+
+// One run made by both builds: the host build on the machine, the real
+// program on its twin (SimMachine::twin, made from the machine's
+// description at its first such run), which starts in the machine's state.
+struct BothRuns {
+  SimRun host, com;
+  std::unique_ptr<SimMachine> start;  // the state both started from
+};
+BothRuns runBoth(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail);
+
+// While an image is set, every runProgram on a machine that buildMachine
+// built runs both builds (runBoth) and hands them to `observer`; its result
+// is the host build's. nullptr ends it.
+using BothObserver = std::function<void(SimMachine& m, const std::string& tail, const BothRuns&)>;
+void setSecondBuild(const std::vector<uint8_t>* image, BothObserver observer);
 
 // Builds a machine from `desc`, queues `keys` and runs the program with `args`.
 SimRun runOn(const nlohmann::json& desc, const std::vector<std::string>& args,

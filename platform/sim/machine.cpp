@@ -22,6 +22,16 @@ void SimMachine::setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes) 
     setByte(seg, static_cast<uint16_t>(ofs + i), static_cast<uint8_t>(bytes[i]));
 }
 
+uint8_t SimMachine::portIn(uint16_t port) {
+  auto it = ports.find(port);
+  return it != ports.end() && it->second.in ? it->second.in() : 0xFF;
+}
+
+void SimMachine::portOut(uint16_t port, uint8_t value) {
+  auto it = ports.find(port);
+  if (it != ports.end() && it->second.out) it->second.out(value);
+}
+
 void SimMachine::callInt(uint8_t vector, Regs& r) {
   intLog.push_back({vector, r.ax, r.bx});
   auto it = services.find({vector, r.ah});
@@ -35,6 +45,31 @@ void SimMachine::setCommandTail(const std::string& tail) {
   setByte(psp, 0x80, static_cast<uint8_t>(t.size()));
   setBytes(psp, 0x81, t);
   setByte(psp, static_cast<uint16_t>(0x81 + t.size()), 0x0D);
+}
+
+void SimMachine::copyStateTo(SimMachine& o) const {
+  o.costs = costs;
+  o.mem = mem;
+  o.cpuClass = cpuClass;
+  o.psp = psp;
+  o.firstMcb = firstMcb;
+  o.shellPsp = shellPsp;
+  o.shellEnvSeg = shellEnvSeg;
+  o.shellEnvParas = shellEnvParas;
+  o.programEnvSeg = programEnvSeg;
+  o.dosMajor = dosMajor;
+  o.dosMinor = dosMinor;
+  std::copy(&screen[0][0], &screen[0][0] + kMaxRows * kMaxCols, &o.screen[0][0]);
+  o.curRow = curRow;
+  o.curCol = curCol;
+  o.conLog = conLog;
+  o.keys = keys;
+  o.keyReads = keyReads;
+  o.stdoutText = stdoutText;
+  o.writeLimit = writeLimit;
+  o.badHandles = badHandles;
+  o.stderrText = stderrText;
+  o.conTrace = conTrace;
 }
 
 int SimMachine::cols() const {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class SimMachine {
     uint64_t bytesWritten = 0;  // far memory written
     uint64_t intCalls = 0;      // interrupt calls
     uint64_t portReads = 0;     // I/O port reads
+    uint64_t instructions = 0;  // instructions a real program ran (processor.h)
   } costs;
 
   // Memory: real-mode addresses wrap at 1 MiB.
@@ -63,6 +65,8 @@ class SimMachine {
     std::function<void(uint8_t)> out;
   };
   std::map<uint16_t, Port> ports;
+  uint8_t portIn(uint16_t port);
+  void portOut(uint16_t port, uint8_t value);
 
   // Interrupt services keyed by vector and AH. An unhandled call leaves the
   // registers as they are, as a missing BIOS function does. Every call is
@@ -134,6 +138,16 @@ class SimMachine {
     int lineFeeds = 0;        // scrolls of the whole screen not yet shown as line ends
     bool wrapScroll = false;  // the next such scroll is that of a wrapped row
   } conTrace;
+
+  // The description buildMachine built it from, as JSON text.
+  std::string description;
+  // A machine built from the same description, on which a second build of
+  // the program runs beside this one (harness.h, compareWithCom).
+  std::unique_ptr<SimMachine> twin;
+  // Gives `other` this machine's state: memory, layout, processor class,
+  // DOS version, screen, keys and the handles' output and limits. Services
+  // and ports stay `other`'s own.
+  void copyStateTo(SimMachine& other) const;
 };
 
 // The services that every simulated PC answers: the text screen (INT 10h

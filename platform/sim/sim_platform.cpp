@@ -37,14 +37,10 @@ void SimPlatform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16
 
 uint8_t SimPlatform::inp(uint16_t port) {
   ++m_.costs.portReads;
-  auto it = m_.ports.find(port);
-  return it != m_.ports.end() && it->second.in ? it->second.in() : 0xFF;
+  return m_.portIn(port);
 }
 
-void SimPlatform::outp(uint16_t port, uint8_t value) {
-  auto it = m_.ports.find(port);
-  if (it != m_.ports.end() && it->second.out) it->second.out(value);
-}
+void SimPlatform::outp(uint16_t port, uint8_t value) { m_.portOut(port, value); }
 
 void SimPlatform::intr(uint8_t vector, Regs& r) {
   ++m_.costs.intCalls;

@@ -1,0 +1,34 @@
+// A processor for the simulated PC: runs a real .COM program, such as
+// KESTRIX.COM, in 16-bit real mode on the CPU emulator unicorn, in the
+// machine's own memory. Its INT instructions are answered by the machine's
+// services, IN and OUT by its ports, and the flags register and shifts by
+// CL behave as the machine's processor class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sim/harness.h"
+
+namespace kestrix {
+
+// Instructions after which a program that has not ended is stopped. The
+// whole help written with NP takes about 2 million.
+inline constexpr uint64_t kComInstructionBound = 50'000'000;
+
+// Loads the .COM `image` at offset 0100h of the program's PSP in `m` (built
+// by buildMachine), puts `commandTail` in the PSP and runs it to its end,
+// as DOS starts a .COM: CS = DS = ES = SS = PSP, SP = FFFEh with a zero
+// word on the stack. A program that runs wild (an unknown opcode, a
+// processor exception, execution outside its own 64 KiB segment, no end
+// within `maxInstructions`) is stopped; run.fault then says why and the exit
+// code is -1. run.costs counts instructions, interrupt calls and port reads.
+SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,
+              uint64_t maxInstructions = kComInstructionBound);
+
+// The bytes of a .COM file: at most 65,280, so that it fits behind its PSP.
+// Throws std::runtime_error naming the file and the problem.
+std::vector<uint8_t> readComFile(const std::string& path);
+
+}  // namespace kestrix

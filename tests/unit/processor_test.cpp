@@ -1,0 +1,111 @@
+// The simulated processor on small programs of a few bytes: the processor
+// classes' flags and shifts, the machine's ports, the ways out, and the
+// programs that run wild.
+#include "platform/sim/processor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/builder.h"
+
+namespace kestrix {
+
+namespace {
+
+SimRun runBytes(const std::vector<uint8_t>& code, uint8_t cpuClass = 3,
+                uint64_t bound = kComInstructionBound) {
+  SimMachine m;
+  buildMachine(m, defaultMachine());
+  m.cpuClass = cpuClass;
+  return runCom(m, code, "", bound);
+}
+
+// Flags loaded with 0 and with 7000h, read back with PUSHF: the high byte
+// of the first ORed into that of the second is the exit code.
+const std::vector<uint8_t> kFlagsProbe = {
+    0x31, 0xC0,              // xor ax,ax
+    0x50, 0x9D, 0x9C, 0x5B,  // push ax; popf; pushf; pop bx
+    0xB8, 0x00, 0x70,        // mov ax,7000h
+    0x50, 0x9D, 0x9C, 0x58,  // push ax; popf; pushf; pop ax
+    0x08, 0xFC,              // or ah,bh
+    0x88, 0xE0,              // mov al,ah
+    0xB4, 0x4C, 0xCD, 0x21,  // exit with AL
+};
+
+// 1 shifted left by CL = 33, plus CL afterwards.
+const std::vector<uint8_t> kShiftProbe = {
+    0xB8, 0x01, 0x00,        // mov ax,1
+    0xB1, 0x21,              // mov cl,33
+    0xD3, 0xE0,              // shl ax,cl
+    0x00, 0xC8,              // add al,cl
+    0xB4, 0x4C, 0xCD, 0x21,  // exit with AL
+};
+
+TEST(Processor, FlagsAndShiftsAsTheMachinesClass) {
+  struct Case {
+    uint8_t cpuClass;
+    int flags, shift;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0, 0xF0, 33},  // 8086: bits 12-15 stuck at 1; the whole count shifts 1 out
+      {1, 0xF0, 35},  // 80186: the count masked to 5 bits, 1 << 1
+      {2, 0x00, 35},  // 80286: bits 12-15 stuck at 0
+      {3, 0x70, 35},  // 80386: IOPL and NT kept as loaded
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(runBytes(kFlagsProbe, c.cpuClass).exitCode, c.flags) << int(c.cpuClass);
+    EXPECT_EQ(runBytes(kShiftProbe, c.cpuClass).exitCode, c.shift) << int(c.cpuClass);
+  }
+}
+
+TEST(Processor, InAndOutReachTheMachinesPorts) {
+  SimMachine m;
+  buildMachine(m, defaultMachine());
+  std::vector<uint8_t> written;
+  m.ports[0x300] = SimMachine::Port{[] { return uint8_t{0x42}; },
+                                    [&written](uint8_t v) { written.push_back(v); }};
+  const std::vector<uint8_t> code = {
+      0xBA, 0x00, 0x03,        // mov dx,300h
+      0xB0, 0x5A, 0xEE,        // mov al,5Ah; out dx,al
+      0xEC,                    // in al,dx
+      0xB4, 0x4C, 0xCD, 0x21,  // exit with AL
+  };
+  SimRun r = runCom(m, code, "");
+  EXPECT_EQ(r.exitCode, 0x42);
+  EXPECT_EQ(written, std::vector<uint8_t>{0x5A});
+  EXPECT_EQ(r.costs.portReads, 1u);
+  EXPECT_EQ(r.costs.instructions, 6u);
+  EXPECT_EQ(r.costs.intCalls, 1u);
+}
+
+TEST(Processor, TheOldWaysOutEndWithZero) {
+  EXPECT_EQ(runBytes({0xC3}).exitCode, 0);                    // RET to INT 20h
+  EXPECT_EQ(runBytes({0xB4, 0x00, 0xCD, 0x21}).exitCode, 0);  // INT 21h 00h
+  EXPECT_EQ(runBytes({0xB0, 0x07, 0xB4, 0x4C, 0xCD, 0x21}).exitCode, 7);
+}
+
+TEST(Processor, AProgramThatRunsWildIsStoppedWithAReason) {
+  struct Case {
+    std::vector<uint8_t> code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{0xEB, 0xFE}, "no end after 1000 instructions"},    // jmp $
+      {{0x0F, 0x0B}, "unknown opcode at linear address"},  // ud2
+      {{0xEA, 0x00, 0x00, 0x00, 0xF0}, "left the program's memory at linear address F0000h"},
+      {{0x31, 0xC9, 0xF7, 0xF1}, "processor exception 0"},  // divide by zero
+  };
+  for (const Case& c : cases) {
+    SimRun r = runBytes(c.code, 3, 1000);
+    EXPECT_EQ(r.exitCode, -1) << c.reason;
+    EXPECT_NE(r.fault.find(c.reason), std::string::npos) << r.fault;
+  }
+}
+
+}  // namespace
+
+}  // namespace kestrix
