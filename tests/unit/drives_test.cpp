@@ -1,6 +1,6 @@
 // Drive detection: diskette ranges, hard disk sizes and missing drives, as
 // the simulated DOS answers functions 36h and 1Ch; the disk answers' own
-// description checks; whole runs asking for drives.
+// description checks.
 #include "detect/drives.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "detect/get.h"
+#include "drive_cases.h"
 #include "platform/dosapi.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
@@ -23,18 +24,6 @@ namespace {
 using nlohmann::json;
 
 std::string str(const ST20& s) { return std::string(s.s, s.len); }
-
-// A drive of `bytes` total with 512-byte sectors and the smallest cluster
-// that keeps the cluster count within 16 bits.
-json driveOf(uint32_t bytes, const json& media) {
-  uint32_t spc = 1;
-  while (bytes / 512 / spc > 65535) spc *= 2;
-  EXPECT_EQ(bytes % (512 * spc), 0u) << bytes;
-  return {{"bytes_per_sector", 512},
-          {"sectors_per_cluster", spc},
-          {"clusters", bytes / 512 / spc},
-          {"media", media}};
-}
 
 int calls(const SimMachine& m, uint8_t ah) {
   int n = 0;
@@ -54,59 +43,6 @@ std::pair<std::string, uint16_t> classifyC(SimMachine& m) {
   GET_DRIVES(pc, o, rep, errLevel);
   return {str(rep.DRVDESC[2]), errLevel};
 }
-
-struct DriveCase {
-  json drive;  // the description of drive C
-  const char* desc;
-  uint16_t code;
-};
-
-const uint32_t KB = 1024;
-
-const DriveCase kDriveCases[] = {
-    // The four diskettes, at sizes their formats have and at the range bounds.
-    {driveOf(362496, "FD"), "525360", 1},
-    {driveOf(730112, "F9"), "35720", 2},
-    {driveOf(1213952, "F9"), "52512", 3},
-    {driveOf(1457664, "F0"), "35144", 4},
-    {driveOf(340 * KB, "F8"), "525360", 1},  // the range wins over the media byte
-    {driveOf(370 * KB, "FD"), "525360", 1},
-    {driveOf(700 * KB, "F9"), "35720", 2},
-    {driveOf(740 * KB, "F9"), "35720", 2},
-    {driveOf(1100 * KB, "F9"), "52512", 3},
-    {driveOf(1300 * KB, "F9"), "52512", 3},
-    {driveOf(1301 * KB, "F0"), "35144", 4},
-    {driveOf(1500 * KB, "F0"), "35144", 4},
-    // Just outside the ranges: the media byte decides.
-    {driveOf(339 * KB, "FD"), "339K", 0},
-    {driveOf(340 * KB - 512, "FD"), "339K", 0},  // 339.5 KB rounds down
-    {driveOf(371 * KB, "F8"), "H0", 5},
-    {driveOf(699 * KB, "F9"), "699K", 0},
-    {driveOf(741 * KB, "F8"), "H0", 5},
-    {driveOf(1099 * KB, "F9"), "1099K", 0},
-    {driveOf(1501 * KB, "F0"), "1501K", 0},
-    // Hard disks: whole megabytes rounded down to a multiple of 5.
-    {driveOf(21309440, "F8"), "H20", 5},
-    {driveOf(33462272, "F8"), "H30", 5},
-    {driveOf(4000 * KB, "F8"), "H0", 5},
-    {driveOf(10 * 1024 * KB, "F0"), "10240K", 0},  // measured, but no fixed disk
-    // Diskettes of no listed format: named by their size, never empty.
-    {driveOf(2949120, "F0"), "2880K", 0},
-    {driveOf(163840, "FE"), "160K", 0},
-    {driveOf(184320, "FC"), "180K", 0},
-    // 65,896 KB is 360 KB modulo 64 Ki: a hard disk all the same.
-    {driveOf(65896 * KB, "F8"), "H60", 5},
-    // 64 KiB clusters x 65535: past 2 GiB, counted as 2 GiB less one byte.
-    {{{"bytes_per_sector", 512},
-      {"sectors_per_cluster", 128},
-      {"clusters", 65535},
-      {"media", "F8"}},
-     "H2045",
-     5},
-    // No such drive, and no diskette in the drive.
-    {"absent", "N/A", 6},
-    {"no_medium", "N/A", 6},
-};
 
 class DriveClass : public testing::TestWithParam<DriveCase> {};
 
@@ -289,28 +225,6 @@ TEST(DiskAnswers, BadDescriptionsAreRefused) {
     SimMachine m;
     EXPECT_THROW(installDisks(m, {{"drives", d}}), MachineError) << d.dump();
   }
-}
-
-// Whole runs: variable mode with two drives, errorlevel mode with one.
-TEST(DrivesRun, VariablesAndExitCode) {
-  json desc = defaultMachine();
-  desc["drives"] = {
-      {"A", driveOf(1457664, "F0")}, {"B", driveOf(362496, "FD")}, {"C", driveOf(21309440, "F8")}};
-  SimRun v = runOn(desc, {"+DRVA", "+DRVC"});
-  EXPECT_EQ(v.exitCode, 0);
-  auto has = [&](const std::string& s) {
-    return std::find(v.env.begin(), v.env.end(), s) != v.env.end();
-  };
-  EXPECT_TRUE(has("A=35144"));
-  EXPECT_TRUE(has("C=H20"));
-  for (const std::string& s : v.env) {
-    EXPECT_NE(s.rfind("B=", 0), 0u) << s;
-    EXPECT_NE(s.rfind("D=", 0), 0u) << s;
-  }
-
-  const std::pair<const char*, int> exits[] = {
-      {"+DRVA", 4}, {"+DRVB", 1}, {"+DRVC", 5}, {"+DRVD", 6}};
-  for (auto [opt, code] : exits) EXPECT_EQ(runOn(desc, {"+E", opt}).exitCode, code) << opt;
 }
 
 }  // namespace

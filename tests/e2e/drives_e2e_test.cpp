@@ -1,0 +1,56 @@
+// Whole runs asking for drives: two drives in variable mode, one in
+// errorlevel mode, and every drive of the classification table as drive C.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "drive_cases.h"
+#include "platform/sim/builder.h"
+#include "platform/sim/harness.h"
+
+namespace kestrix {
+
+namespace {
+
+using nlohmann::json;
+
+// Whole runs: variable mode with two drives, errorlevel mode with one.
+TEST(DrivesRun, VariablesAndExitCode) {
+  json desc = defaultMachine();
+  desc["drives"] = {
+      {"A", driveOf(1457664, "F0")}, {"B", driveOf(362496, "FD")}, {"C", driveOf(21309440, "F8")}};
+  SimRun v = runOn(desc, {"+DRVA", "+DRVC"});
+  EXPECT_EQ(v.exitCode, 0);
+  auto has = [&](const std::string& s) {
+    return std::find(v.env.begin(), v.env.end(), s) != v.env.end();
+  };
+  EXPECT_TRUE(has("A=35144"));
+  EXPECT_TRUE(has("C=H20"));
+  for (const std::string& s : v.env) {
+    EXPECT_NE(s.rfind("B=", 0), 0u) << s;
+    EXPECT_NE(s.rfind("D=", 0), 0u) << s;
+  }
+
+  const std::pair<const char*, int> exits[] = {
+      {"+DRVA", 4}, {"+DRVB", 1}, {"+DRVC", 5}, {"+DRVD", 6}};
+  for (auto [opt, code] : exits) EXPECT_EQ(runOn(desc, {"+E", opt}).exitCode, code) << opt;
+}
+
+class DriveRun : public testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveRun, VariableAndExitCode) {
+  const DriveCase& c = GetParam();
+  json desc = defaultMachine();
+  desc["drives"] = {{"C", c.drive}};
+  const SimRun v = runOn(desc, {"+DRVC"});
+  EXPECT_EQ(v.env.back(), std::string("C=") + c.desc);
+  EXPECT_EQ(runOn(desc, {"+E", "+DRVC"}).exitCode, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DriveRun, testing::ValuesIn(kDriveCases));
+
+}  // namespace
+
+}  // namespace kestrix
