@@ -10,32 +10,12 @@
 
 #include "driver/args.h"
 #include "driver/check.h"
+#include "tests/fuzz/tail_words.h"
 #include "tests/fuzz/text_platform.h"
 
 namespace kestrix {
 
 namespace {
-
-// Words the parser knows, and some it does not, so that the fuzzer reaches
-// the option rules and not only stray bytes.
-const char* const kWords[] = {"EDEBUG", "DEBUG", "-V",       "+V",    "+E",    "-E",    "+S",
-                              "-S",     "+SYS",  "-SYS",     "+P",    "-P",    "+CPU",  "-CPU",
-                              "+RC",    "-RC",   "+VER",     "-VER",  "+SV",   "-SV",   "+KBD",
-                              "-KBD",   "+TENV", "-TENV",    "+ENV",  "-ENV",  "+DRVA", "-DRVA",
-                              "+DRVB",  "-DRVB", "+DRVC",    "-DRVC", "+DRVD", "-DRVD", "edebug/5",
-                              "np",     "VIDEO", "+sys+cpu", "/",     "$1F",   "X"};
-
-// Raw bytes when the first byte is odd; otherwise every byte picks a word
-// (high bit: glued to the previous one without a blank).
-std::string tailFrom(const uint8_t* data, size_t size) {
-  if (size > 0 && (data[0] & 1)) return std::string(reinterpret_cast<const char*>(data), size);
-  std::string t;
-  for (size_t i = 1; i < size && t.size() < 127; ++i) {
-    if (!(data[i] & 0x80)) t += ' ';
-    t += kWords[(data[i] & 0x7F) % (sizeof kWords / sizeof kWords[0])];
-  }
-  return t.substr(0, 127);
-}
 
 void require(bool ok) {
   if (!ok) std::abort();

@@ -1,27 +1,19 @@
 // The end-to-end tests once more, with the real KESTRIX.COM beside the host
 // build: every run they make is made by both (runBoth), and the two must
-// leave the same standard output, screen, console text, master environment
-// block (every byte), memory outside the program, keys and exit code. A run
-// on a library machine as built, such as the default machine with an
-// environment of the case's own, is also made on every machine of the
-// library, with that environment. On a processor older than the one
-// KESTRIX.COM needs, the real program must refuse: its message on the
-// screen, exit code 255, nothing written.
-#include "simcom/compare.h"
-
+// agree (differences.h). A run on the default machine as built, with an
+// environment of the case's own or not, is also made on every machine of
+// the library, with that environment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
-#include "platform/sim/processor.h"
+#include "simcom/differences.h"
 
 namespace kestrix {
 
@@ -29,91 +21,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string printable(const std::string& s) {
-  std::string out;
-  for (unsigned char ch : s) {
-    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
-      out += static_cast<char>(ch);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", ch);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-std::string keyText(const std::deque<int>& keys) {
-  std::string out;
-  for (int k : keys)
-    out += k == kKeyBreak ? std::string("{BREAK}") : printable(std::string(1, char(k)));
-  return out;
-}
-
-std::vector<uint8_t> envBlock(const SimMachine& m) {
-  const auto begin = m.mem.begin() + SimMachine::linear(m.shellEnvSeg, 0);
-  return std::vector<uint8_t>(begin, begin + m.shellEnvParas * 16);
-}
-
-std::string strings(const SimMachine& m) {
-  std::string out;
-  for (const std::string& s : masterEnvironment(m)) out += "\"" + printable(s) + "\" ";
-  return out;
-}
-
-// The first byte at which the memory outside the program's own segment
-// differs, or -1. The program's three interrupt vectors are left out of a
-// run that did not end, since only the end gives them back.
-long firstDifference(const SimMachine& a, const SimMachine& b, bool ended) {
-  const uint32_t own = SimMachine::linear(a.psp, 0);
-  for (uint32_t i = 0; i < a.mem.size(); ++i) {
-    if (i >= own && i < own + 0x10000) continue;
-    const bool vector = i < 0x400 && (i / 4 == Ivt::kCtrlBreak || i / 4 == Ivt::kCtrlC ||
-                                      i / 4 == Ivt::kCriticalError);
-    if (!ended && vector) continue;
-    if (a.mem[i] != b.mem[i]) return long(i);
-  }
-  return -1;
-}
-
-const char kRefusal[] = "KESTRIX needs an 80386 or later.\r\n";
-
-void expectRefusal(const std::string& what, const SimMachine& start, const SimMachine& twin,
-                   const SimRun& com) {
-  EXPECT_EQ(com.exitCode, 255) << what;
-  EXPECT_EQ(com.out, start.stdoutText) << what << ": nothing on standard output";
-  EXPECT_EQ(com.conLog, start.conLog + kRefusal) << what;
-  EXPECT_TRUE(envBlock(twin) == envBlock(start)) << what << ": written: " << strings(twin);
-  EXPECT_EQ(twin.keys, start.keys) << what << ": no key read";
-}
-
 void expectSame(const std::string& what, const SimMachine& host, const SimMachine& twin,
                 const BothRuns& b) {
-  const SimRun &h = b.host, &c = b.com;
-  if (!c.fault.empty()) {
-    ADD_FAILURE() << what << ": KESTRIX.COM ran wild: " << c.fault;
-    return;
-  }
-  if (twin.cpuClass < KESTRIX_COM_MIN_CPU) return expectRefusal(what, *b.start, twin, c);
-  EXPECT_EQ(c.exitCode, h.exitCode) << what;
-  EXPECT_EQ(c.keysExhausted, h.keysExhausted) << what;
-  EXPECT_EQ(c.out, h.out) << what << ": standard output";
-  EXPECT_EQ(c.screen, h.screen) << what << ": screen";
-  EXPECT_EQ(c.conLog, h.conLog) << what << ": console text";
-  EXPECT_EQ(twin.keys, host.keys) << what << ": keys left";
-  EXPECT_EQ(c.costs.portReads, h.costs.portReads) << what << ": port reads";
-  if (envBlock(twin) != envBlock(host))
-    ADD_FAILURE() << what
-                  << ": the master environment blocks differ\n  host build: " << strings(host)
-                  << "\n  KESTRIX.COM: " << strings(twin);
-  const long at = firstDifference(host, twin, !h.keysExhausted);
-  EXPECT_EQ(at, -1) << what << ": memory differs at linear address " << std::hex << at;
-}
-
-std::string caseName(const std::string& machine, const std::string& tail,
-                     const std::deque<int>& keys) {
-  return "machine " + machine + ", tail \"" + printable(tail) + "\", keys \"" + keyText(keys) +
-         "\"";
+  const std::string d = differences(host, twin, b);
+  if (!d.empty()) ADD_FAILURE() << what << ":\n" << d;
 }
 
 struct LibraryMachine {
@@ -151,8 +62,7 @@ json plainCase(const SimMachine& start, const json& desc) {
 // is left out.
 void acrossTheLibrary(const json& desc, const std::string& tail, const std::deque<int>& keys) {
   static std::set<std::string> done;
-  const std::string id =
-      desc.value("environment", json()).dump() + '\n' + tail + '\n' + keyText(keys);
+  const std::string id = desc.value("environment", json()).dump() + caseName("", tail, keys);
   if (!done.insert(id).second) return;
   for (const LibraryMachine& lm : library()) {
     json d = lm.desc;
@@ -188,10 +98,5 @@ class SecondBuild : public testing::Environment {
 const auto* const kRegistered = testing::AddGlobalTestEnvironment(new SecondBuild);
 
 }  // namespace
-
-const std::vector<uint8_t>& comImage() {
-  static const std::vector<uint8_t> image = readComFile(KESTRIX_COM_FILE);
-  return image;
-}
 
 }  // namespace kestrix

@@ -1,0 +1,130 @@
+#include "simcom/differences.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/pc.h"
+#include "platform/sim/processor.h"
+
+namespace kestrix {
+
+namespace {
+
+std::string printable(const std::string& s) {
+  std::string out;
+  for (unsigned char ch : s) {
+    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
+      out += static_cast<char>(ch);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", ch);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string keyText(const std::deque<int>& keys) {
+  std::string out;
+  for (int k : keys)
+    out += k == kKeyBreak ? std::string("{BREAK}") : printable(std::string(1, char(k)));
+  return out;
+}
+
+std::vector<uint8_t> envBlock(const SimMachine& m) {
+  const auto begin = m.mem.begin() + SimMachine::linear(m.shellEnvSeg, 0);
+  return std::vector<uint8_t>(begin, begin + m.shellEnvParas * 16);
+}
+
+std::string strings(const SimMachine& m) {
+  std::string out;
+  for (const std::string& s : masterEnvironment(m)) out += "\"" + printable(s) + "\" ";
+  return out;
+}
+
+// The first byte at which the memory outside the program's own segment
+// differs, or -1. The program's three interrupt vectors are left out of a
+// run that did not end, since only the end gives them back.
+long firstDifference(const SimMachine& a, const SimMachine& b, bool ended) {
+  const uint32_t own = SimMachine::linear(a.psp, 0);
+  for (uint32_t i = 0; i < a.mem.size(); ++i) {
+    if (i >= own && i < own + 0x10000) continue;
+    const bool vector = i < 0x400 && (i / 4 == Ivt::kCtrlBreak || i / 4 == Ivt::kCtrlC ||
+                                      i / 4 == Ivt::kCriticalError);
+    if (!ended && vector) continue;
+    if (a.mem[i] != b.mem[i]) return long(i);
+  }
+  return -1;
+}
+
+const char kRefusal[] = "KESTRIX needs an 80386 or later.\r\n";
+
+// One line for each of `what` that differs.
+struct Lines {
+  const char* expected = "";  // what the first value of same() is
+  std::ostringstream out;
+  template <typename T>
+  void same(const char* what, const T& host, const T& com) {
+    if (!(host == com))
+      out << "  " << what << ": " << expected << " " << show(host) << ", KESTRIX.COM " << show(com)
+          << "\n";
+  }
+  static std::string show(const std::string& s) { return "\"" + printable(s) + "\""; }
+  static std::string show(const std::deque<int>& k) { return "\"" + keyText(k) + "\""; }
+  template <typename T>
+  static std::string show(const T& v) {
+    return std::to_string(v);
+  }
+};
+
+}  // namespace
+
+std::string differences(const SimMachine& host, const SimMachine& twin, const BothRuns& b) {
+  const SimRun &h = b.host, &c = b.com;
+  if (!c.fault.empty()) return "  KESTRIX.COM ran wild: " + c.fault + "\n";
+  Lines d;
+  d.expected = "host build";
+  if (twin.cpuClass < KESTRIX_COM_MIN_CPU) {
+    d.expected = "expected";
+    const SimMachine& start = *b.start;
+    d.same("exit code (the refusal)", 255, c.exitCode);
+    d.same("standard output (the refusal)", start.stdoutText, c.out);
+    d.same("console text (the refusal)", start.conLog + kRefusal, c.conLog);
+    d.same("keys left (the refusal)", start.keys, twin.keys);
+    if (envBlock(twin) != envBlock(start))
+      d.out << "  the refusal wrote into the master environment: " << strings(twin) << "\n";
+    return d.out.str();
+  }
+  d.same("exit code", h.exitCode, c.exitCode);
+  d.same("keys exhausted", int(h.keysExhausted), int(c.keysExhausted));
+  d.same("standard output", h.out, c.out);
+  d.same("screen", h.screen, c.screen);
+  d.same("console text", h.conLog, c.conLog);
+  d.same("keys left", host.keys, twin.keys);
+  d.same("port reads", h.costs.portReads, c.costs.portReads);
+  if (envBlock(twin) != envBlock(host))
+    d.out << "  master environment block: host build " << strings(host) << ", KESTRIX.COM "
+          << strings(twin) << "\n";
+  const long at = firstDifference(host, twin, !h.keysExhausted);
+  if (at >= 0) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf,
+                  "  memory at linear address %05lXh: host build %02X, KESTRIX.COM %02X\n", at,
+                  host.mem[size_t(at)], twin.mem[size_t(at)]);
+    d.out << buf;
+  }
+  return d.out.str();
+}
+
+std::string caseName(const std::string& machine, const std::string& tail,
+                     const std::deque<int>& keys) {
+  return "machine " + machine + ", tail \"" + printable(tail) + "\", keys \"" + keyText(keys) +
+         "\"";
+}
+
+const std::vector<uint8_t>& comImage() {
+  static const std::vector<uint8_t> image = readComFile(KESTRIX_COM_FILE);
+  return image;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,29 @@
+// What tells a run of the real KESTRIX.COM from the host build's run of the
+// same case (runBoth), for the comparison suite and the random comparison.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/sim/harness.h"
+
+namespace kestrix {
+
+// The real KESTRIX.COM, as the build made it.
+const std::vector<uint8_t>& comImage();
+
+// Every way in which the two runs differ, a line each; empty when they
+// agree. Compared: exit code, standard output, screen, console text, keys
+// left, port reads, every byte of the master environment block and the
+// memory outside the program. On a processor older than KESTRIX.COM needs,
+// the real program must refuse instead: its message on the screen, exit
+// code 255, nothing written, no key read.
+std::string differences(const SimMachine& host, const SimMachine& twin, const BothRuns& b);
+
+// "machine M, tail "...", keys "..."", control bytes shown as \xNN.
+std::string caseName(const std::string& machine, const std::string& tail,
+                     const std::deque<int>& keys);
+
+}  // namespace kestrix
