@@ -5,7 +5,9 @@
 #  2. emulated milliseconds per run for several command lines on svga_s3 and
 #     hercules in DOSBox 0.74 at a fixed 3000 cycles per millisecond, each as
 #     (20 runs - 20 runs of an empty .COM) / 20 in one session;
-#  3. the simulated machine's cost counts, the same on every host.
+#  3. the simulated machine's cost counts, the same on every host;
+#  4. the instructions KESTRIX.COM itself runs on the simulated processor,
+#     also the same on every host.
 # Options: --runs N (default 20), --machine TYPE (repeatable; default
 # svga_s3 and hercules).
 set -euo pipefail
@@ -13,7 +15,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kestrix_com ticks >/dev/null
+cmake --build "$build" --target kestrix_com ticks kestrix-sim >/dev/null
 
 echo "== Size"
 python3 "$root/tools/bench/size_report.py" "$build"
@@ -31,7 +33,6 @@ echo "== Cost counts on the simulated machine (the same on every host)"
 # for the command lines above on the default machine and for master
 # environments of 160 bytes, 1 KB, 4 KB and 32 KB; "one more variable" is
 # the difference +SYS +CPU minus +SYS, the cost of one further write.
-cmake --build "$build" --target kestrix-sim >/dev/null
 sim="$build/kestrix-sim"
 costs() { "$sim" --costs "$@" 2>&1 >/dev/null | sed -n 's/^--- costs: \(.*\) ---$/\1/p'; }
 for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD"; do
@@ -48,3 +49,20 @@ for size in 160 1024 4096 32768; do
   printf 'block %5d bytes: +SYS %s; one more variable: %d bytes read, %d written\n' \
     "$size" "$one" $((r2 - r1)) $((w2 - w1))
 done
+
+echo
+echo "== Instructions of KESTRIX.COM on the simulated processor (the same on every host)"
+# The real binary on the default machine (an 80386 with VGA), for the command
+# lines above, the whole help, and the +SYS rows in a 32 KB block.
+instructions() {
+  "$sim" --com "$build/KESTRIX.COM" --costs "$@" 2>&1 >/dev/null |
+    sed -n 's/^--- costs: \([0-9]*\) instructions.*/\1/p'
+}
+for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD" "NP"; do
+  # shellcheck disable=SC2086
+  printf '%-28s %9s instructions\n' "$line" "$(instructions $line)"
+done
+one=$(instructions --env-size 32768 +SYS)
+two=$(instructions --env-size 32768 +SYS +CPU)
+printf '%-28s %9s instructions; one more variable: %d\n' "block 32768 bytes: +SYS" "$one" \
+  $((two - one))

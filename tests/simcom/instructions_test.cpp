@@ -1,0 +1,51 @@
+// What the real KESTRIX.COM spends, counted in instructions on the simulated
+// processor: the same on every host, so a measure of speed that every test
+// run holds to bounds 15 % above the figures measured when they were set
+// (scripts/bench.sh prints them).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/builder.h"
+#include "platform/sim/processor.h"
+#include "simcom/differences.h"
+
+namespace kestrix {
+
+namespace {
+
+struct Measured {
+  std::vector<std::string> args;
+  unsigned envBytes;  // the master environment block
+  uint64_t instructions;
+};
+
+// clang-format off
+const Measured kMeasured[] = {
+    {{"+E"},                                        160,     7269},
+    {{"VIDEO"},                                     160,    17262},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    40071},
+    {{"+SYS"},                                    32768,    57786},  // the free space cleared once
+    {{"+SYS", "+CPU"},                            32768,    61767},  // one more variable
+    {{"NP"},                                        160,  1720750},  // the whole help
+};
+// clang-format on
+
+TEST(Instructions, WithinTheirBounds) {
+  for (const Measured& c : kMeasured) {
+    const std::string tail = joinArgs(c.args);
+    SCOPED_TRACE(tail + ", block of " + std::to_string(c.envBytes) + " bytes");
+    nlohmann::json desc = defaultMachine();
+    desc["environment"]["paras"] = c.envBytes / 16;
+    SimMachine m;
+    buildMachine(m, desc);
+    const SimRun r = runCom(m, comImage(), tail);
+    EXPECT_TRUE(r.fault.empty()) << r.fault;
+    EXPECT_LE(r.costs.instructions, c.instructions * 115 / 100);
+  }
+}
+
+}  // namespace
+
+}  // namespace kestrix
