@@ -61,6 +61,12 @@ target_compile_definitions(kestrix_simcom_tests PRIVATE KESTRIX_HELP_TEXT="${KES
 target_link_libraries(kestrix_simcom_tests PRIVATE kestrix_simpc GTest::gtest GTest::gtest_main)
 gtest_discover_tests(kestrix_simcom_tests TEST_PREFIX simcom_ DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS sim-com)
+# kestrix-sim --com prints what kestrix-sim prints.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME simcom_kestrix_sim
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/simcom/test_kestrix_sim.py)
+set_tests_properties(simcom_kestrix_sim PROPERTIES LABELS sim-com
+  ENVIRONMENT "KESTRIX_SIM=$<TARGET_FILE:kestrix-sim>;KESTRIX_COM=${KESTRIX_COM}")
 
 add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
 target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})
