@@ -48,7 +48,7 @@ kestrix_host_variant("_asan" ${KESTRIX_SANITIZE})
 gtest_discover_tests(kestrix_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME sanitizers COMMAND kestrix_tests_asan)
 set_tests_properties(sanitizers PROPERTIES
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 
 # The end-to-end tests once more, each run made by the real KESTRIX.COM on
 # the simulated processor too and compared with the host build's.

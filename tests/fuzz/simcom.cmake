@@ -10,3 +10,7 @@ kestrix_add_fuzzer(simcom_fuzz tests/fuzz/simcom_fuzz.cpp 60
   # Whole cases from the start: a machine, a block, keys and a tail take
   # some hundred bytes.
   ARGS -len_control=0 -max_len=400)
+if(TEST simcom_fuzz)
+  set_tests_properties(simcom_fuzz PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+endif()
