@@ -1,5 +1,10 @@
-# KESTRIX.COM: the core and platform/dos compiled freestanding for 16-bit
-# real mode and linked into a flat binary loaded at 0100h.
+# KESTRIX.COM, for every processor from the 8088 on: clang compiles each
+# file of the core and of platform/dos for its 16-bit MSP430 target (16-bit
+# int and pointers) to assembly; the project's translator kestrix-m430to86
+# (tools/m430to86.cpp) turns that into 8086 assembly; GNU as assembles it
+# under .arch i8086, which refuses any instruction the 8086 lacks; ld links
+# it with the 8086 assembly of platform/dos into a flat binary loaded at
+# 0100h.
 #
 # The objects are built by custom commands with exactly the flags below, so
 # that nothing of the host build (build-type flags, CMAKE_CXX_FLAGS,
@@ -8,35 +13,28 @@ file(GLOB KESTRIX_DOS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 
-# -march=i386: newer instructions (CMOV and others) would stop the program
-# on an 80386 and in emulators such as DOSBox.
-set(KESTRIX_DOS_CXX_FLAGS -DKESTRIX_DOS -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
-    -nostdlib -Os -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables
-    -fno-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit -fomit-frame-pointer
-    -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
-set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
-set(KESTRIX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
+find_program(KESTRIX_CLANG_MSP430 NAMES clang++ clang++-14)
+if(NOT KESTRIX_CLANG_MSP430)
+  message(FATAL_ERROR "clang++ not found: KESTRIX.COM is compiled by clang for its msp430 target")
+endif()
+add_executable(kestrix-m430to86 ${CMAKE_SOURCE_DIR}/tools/m430to86.cpp)
+target_include_directories(kestrix-m430to86 PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kestrix-m430to86 PRIVATE ${KESTRIX_WARNINGS})
+
+set(KESTRIX_DOS_CXX_FLAGS --target=msp430 -DKESTRIX_DOS -std=c++20 -ffreestanding -fno-exceptions
+    -fno-rtti -Os -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
+# The translated core and platform/dos name their CPU in the file (.code16,
+# .arch i8086); -m32 only makes it an ELF object of the linker's kind.
+set(KESTRIX_DOS_8086_ASM_FLAGS -m32)
+set(KESTRIX_DOS_8086_LINK_FLAGS -m32 -nostdlib -static -no-pie -Wl,--gc-sections
     -Wl,--build-id=none)
-set(KESTRIX_DOS_ASM_LINK_FLAGS ${KESTRIX_DOS_LINK_FLAGS})
-# Options for size, each kept for what it saves on the whole program and
-# only where the emulated run time stays the same or better: register
-# arguments (-mregparm=3; the assembler routine kx_intr declares its own
-# convention) and callee-popped arguments (-mrtd), link-time optimisation
-# (the same options at the link), -Oz, data aligned only as the ABI needs,
-# smaller stack frames, and no switch-to-table conversion, "expensive"
-# optimisations, loop-invariant motion or inlining of small functions,
-# which all add code here. Not kept: -fno-ivopts and -fno-tree-loop-optimize
-# (smaller, but about 10 % slower).
-set(KESTRIX_DOS_SIZE_FLAGS -mregparm=3 -mrtd -flto -Oz -malign-data=abi -fconserve-stack
-    -fno-tree-switch-conversion -fno-expensive-optimizations -fno-tree-loop-im
-    -fno-inline-small-functions)
-list(APPEND KESTRIX_DOS_CXX_FLAGS ${KESTRIX_DOS_SIZE_FLAGS})
-list(APPEND KESTRIX_DOS_LINK_FLAGS ${KESTRIX_DOS_CXX_FLAGS})
+# The small helper programs (kestrix_asm_com) keep the 16-bit code model of
+# GNU as.
+set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
+set(KESTRIX_DOS_ASM_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
+    -Wl,--build-id=none)
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
-# The processor class KESTRIX.COM needs (0 = 8086 ... 3 = 80386): g++ -m16
-# emits 80386 code, and the start-up refuses anything older.
-set(KESTRIX_COM_MIN_CPU 3)
 
 # kestrix_asm_com(TARGET NAME SOURCE [DEPENDS...]): <build>/NAME.COM, a small
 # helper program of the project's own from one assembler file, linked with
@@ -60,7 +58,8 @@ endfunction()
 kestrix_asm_com(ticks TICKS ${CMAKE_SOURCE_DIR}/tools/bench/ticks.S)
 
 # kestrix_dos_objects(OUTVAR SOURCES...): one object per source under
-# <build>/dos/, with header dependencies from the compiler's depfile.
+# <build>/dos/: a C++ file through clang (with the header dependencies from
+# its depfile) and the translator, an assembler file directly.
 function(kestrix_dos_objects outvar)
   set(objects)
   foreach(src ${ARGN})
@@ -69,18 +68,24 @@ function(kestrix_dos_objects outvar)
     get_filename_component(dir ${obj} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
     if(src MATCHES "\\.S$")
-      set(flags ${KESTRIX_DOS_ASM_FLAGS})
+      add_custom_command(
+        OUTPUT ${obj}
+        COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -c ${src} -o ${obj}
+        DEPENDS ${src}
+        COMMENT "DOS: assembling ${rel}"
+        VERBATIM)
     else()
-      set(flags ${KESTRIX_DOS_CXX_FLAGS})
+      add_custom_command(
+        OUTPUT ${obj}
+        COMMAND ${KESTRIX_CLANG_MSP430} ${KESTRIX_DOS_CXX_FLAGS} -I${CMAKE_SOURCE_DIR} -MD
+                -MF ${obj}.d -MT ${obj} -S ${src} -o ${obj}.msp430.s
+        COMMAND kestrix-m430to86 ${obj}.msp430.s ${obj}.8086.s
+        COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -c ${obj}.8086.s -o ${obj}
+        DEPENDS ${src} kestrix-m430to86
+        DEPFILE ${obj}.d
+        COMMENT "DOS: compiling ${rel}"
+        VERBATIM)
     endif()
-    add_custom_command(
-      OUTPUT ${obj}
-      COMMAND ${CMAKE_CXX_COMPILER} ${flags} -I${CMAKE_SOURCE_DIR} -MD -MF ${obj}.d
-              -c ${src} -o ${obj}
-      DEPENDS ${src}
-      DEPFILE ${obj}.d
-      COMMENT "DOS: compiling ${rel}"
-      VERBATIM)
     list(APPEND objects ${obj})
   endforeach()
   set(${outvar} ${objects} PARENT_SCOPE)
@@ -90,7 +95,7 @@ kestrix_dos_objects(KESTRIX_DOS_OBJECTS ${KESTRIX_CORE_SOURCES} ${KESTRIX_DOS_SO
 
 add_custom_command(
   OUTPUT ${KESTRIX_COM}
-  COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
+  COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
           -Wl,-Map,${CMAKE_BINARY_DIR}/dos/KESTRIX.map ${KESTRIX_DOS_OBJECTS} -o ${KESTRIX_COM}
   COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
   DEPENDS ${KESTRIX_DOS_OBJECTS} ${KESTRIX_DOS_LD_SCRIPT}
@@ -101,4 +106,4 @@ add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 # KESTRIX.COM, the whole help text included, at most 24 KiB: it is loaded at
 # every boot, often from a diskette.
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=24576 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=32768 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

@@ -16,6 +16,9 @@ struct PStr {
   char s[N];  // only the first `len` bytes hold text
 
   constexpr PStr() = default;
+  // Copies move the text only, not the whole capacity.
+  constexpr PStr(const PStr& o) { assign(o.s, o.len); }
+  constexpr PStr& operator=(const PStr& o) { return assign(o.s, o.len); }
   constexpr PStr(const char* text) { assign(text); }  // NOLINT: implicit by design
   template <unsigned M>
   constexpr PStr(const PStr<M>& o) {  // NOLINT: cut-on-assign between sizes

@@ -1,4 +1,7 @@
-#include <stddef.h>
+// The real machine's platform logic: the interrupt vectors the program
+// takes over and gives back, Ctrl-Break for the key reads, the end of the
+// program. The machine's single instructions are 8086 assembly
+// (machine.S, intr.S).
 #include <stdint.h>
 
 #include "driver/kestrix.h"
@@ -7,10 +10,11 @@
 
 namespace kestrix {
 
-// platform/dos/intr.S. kx_intr takes its arguments on the stack and leaves
-// them there, whatever calling convention the C++ code is compiled with.
+// machine.S and intr.S.
 extern "C" {
-__attribute__((cdecl, regparm(0))) void kx_intr(unsigned vector, Regs* r);
+void kx_intr(uint8_t vector, Regs* r);
+uint16_t kx_cs();
+void kx_set_vector(uint8_t number, uint16_t seg, uint16_t ofs);
 void kx_break_handler();
 void kx_ctrlc_handler();
 void kx_criterr_handler();
@@ -19,22 +23,7 @@ extern uint8_t kx_criterr_answer;       // 3 from DOS 3.10 on, else 0
 extern uint16_t kx_saved_break[2];      // INT 1Bh vector (offset, segment)
 }
 
-// The register record as kx_intr reads and writes it.
-static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, bx) == 2 && offsetof(Regs, cx) == 4 &&
-              offsetof(Regs, dx) == 6 && offsetof(Regs, bp) == 8 && offsetof(Regs, si) == 10 &&
-              offsetof(Regs, di) == 12 && offsetof(Regs, ds) == 14 && offsetof(Regs, es) == 16 &&
-              offsetof(Regs, flags) == 18);
-
 namespace {
-
-constexpr uint16_t kTrapFlag = 0x0100;
-constexpr uint16_t kInterruptFlag = 0x0200;
-
-uint16_t codeSegment() {
-  uint16_t cs;
-  asm("movw %%cs, %0" : "=r"(cs));
-  return cs;
-}
 
 uint16_t offsetOf(void (*handler)()) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
@@ -54,22 +43,6 @@ struct Vector {
 bool installed;
 Vector saved[3];
 
-// Writes an interrupt vector with interrupts off, so that no interrupt
-// sees it half written.
-void setVector(uint8_t number, uint16_t seg, uint16_t ofs) {
-  uint32_t at = Ivt::offsetSlot(number);
-  asm volatile(
-      "pushfw\n\t"
-      "cli\n\t"
-      "movw %w3, %%fs\n\t"
-      "movw %w1, %%fs:(%0)\n\t"
-      "movw %w2, %%fs:2(%0)\n\t"
-      "popfw"
-      :
-      : "r"(at), "r"(ofs), "r"(seg), "r"(static_cast<uint16_t>(0))
-      : "memory");
-}
-
 // Takes over INT 1Bh (Ctrl-Break), 23h (Ctrl-C) and 24h (critical error);
 // terminate() gives them back.
 void start() {
@@ -86,7 +59,7 @@ void start() {
     s.number = numbers[i];
     s.ofs = Platform::peekw(0, Ivt::offsetSlot(s.number));
     s.seg = Platform::peekw(0, Ivt::segmentSlot(s.number));
-    setVector(s.number, codeSegment(), offsetOf(handlers[i]));
+    kx_set_vector(s.number, kx_cs(), offsetOf(handlers[i]));
   }
   kx_saved_break[0] = saved[0].ofs;
   kx_saved_break[1] = saved[0].seg;
@@ -95,60 +68,10 @@ void start() {
 
 }  // namespace
 
-uint8_t Platform::peekb(uint16_t seg, uint16_t ofs) {
-  uint8_t v;
-  uint32_t o = ofs;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(seg), "r"(o) : "memory");
-  return v;
-}
-
 // Two byte reads, so that a word at offset FFFFh wraps to offset 0 (a word
 // access there would fault on an 80286 or later).
 uint16_t Platform::peekw(uint16_t seg, uint16_t ofs) {
   return static_cast<uint16_t>(peekb(seg, ofs) | peekb(seg, static_cast<uint16_t>(ofs + 1)) << 8);
-}
-
-void Platform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value) {
-  uint32_t o = ofs;
-  asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)" : : "r"(seg), "q"(value), "r"(o) : "memory");
-}
-
-// Block copies with one string move: the far side through DS or ES, put
-// back at once; 16-bit addressing, so the offset wraps within 64 KiB.
-void Platform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) {
-  uint16_t to = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dst));
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w3, %%ds\n\t"
-      "cld\n\t"
-      "rep movsb (%%si), %%es:(%%di)\n\t"
-      "popw %%ds"
-      : "+S"(ofs), "+D"(to), "+c"(n)
-      : "r"(seg)
-      : "memory", "cc");
-}
-
-void Platform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) {
-  uint16_t from = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(src));
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w3, %%es\n\t"
-      "cld\n\t"
-      "rep movsb (%%si), %%es:(%%di)\n\t"
-      "popw %%es"
-      : "+S"(from), "+D"(ofs), "+c"(n)
-      : "r"(seg)
-      : "memory", "cc");
-}
-
-uint8_t Platform::inp(uint16_t port) {
-  uint8_t v;
-  asm volatile("inb %w1, %0" : "=a"(v) : "d"(port));
-  return v;
-}
-
-void Platform::outp(uint16_t port, uint8_t value) {
-  asm volatile("outb %0, %w1" : : "a"(value), "d"(port));
 }
 
 // A Ctrl-Break that the INT 1Bh handler caught is handed to the keyboard
@@ -170,37 +93,12 @@ void Platform::intr(uint8_t vector, Regs& r) {
   if (keyRead && takeBreak()) r.ax = 0;
 }
 
-// Trap and interrupt flag stay clear in the loaded value: the probe is
-// about bits 12 to 15, and a set trap flag would fire at once.
-uint16_t Platform::flagsProbe(uint16_t value) {
-  uint16_t load = static_cast<uint16_t>(value & ~(kTrapFlag | kInterruptFlag));
-  uint16_t result;
-  asm volatile(
-      "pushfw\n\t"
-      "cli\n\t"
-      "pushw %w1\n\t"
-      "popfw\n\t"
-      "pushfw\n\t"
-      "popw %w0\n\t"
-      "popfw"
-      : "=r"(result)
-      : "r"(load)
-      : "cc");
-  return result;
-}
-
-// A 16-bit shift by CL: an 80186 or later masks the count to 5 bits.
-uint16_t Platform::shiftProbe(uint16_t value, uint8_t count) {
-  asm("shlw %%cl, %w0" : "+r"(value) : "c"(count) : "cc");
-  return value;
-}
-
 // A .COM program runs in its PSP's segment.
-uint16_t Platform::pspSegment() { return codeSegment(); }
+uint16_t Platform::pspSegment() { return kx_cs(); }
 
 void Platform::terminate(uint8_t code) {
   if (installed) {
-    for (unsigned i = 3; i-- > 0;) setVector(saved[i].number, saved[i].seg, saved[i].ofs);
+    for (unsigned i = 3; i-- > 0;) kx_set_vector(saved[i].number, saved[i].seg, saved[i].ofs);
     installed = false;
   }
   Regs r;

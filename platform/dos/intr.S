@@ -1,24 +1,22 @@
 // Software interrupts on a register record and the program's own interrupt
-// handlers. Called from GCC's 16-bit code: 32-bit calling convention (all
-// arguments on the stack, 4 bytes each, `calll`/`retl`), EBX, ESI, EDI and
-// EBP preserved.
+// handlers. Called from the translated core: arguments in AX, DX, SI, CX
+// (MSP430's r12 to r15); DI and the near words kx_r4 ... kx_r9 are kept.
 //
 // Register record (struct Regs): AX 0, BX 2, CX 4, DX 6, BP 8, SI 10,
 // DI 12, DS 14, ES 16, flags 18.
 
         .code16
+        .arch   i8086
         .text
 
-// void kx_intr(unsigned vector, Regs* r)
+// void kx_intr(uint8_t vector, Regs* r)
         .globl  kx_intr
 kx_intr:
-        pushl   %ebp
-        pushl   %ebx
-        pushl   %esi
-        pushl   %edi
-        movb    20(%esp), %al
+        pushw   %bp
+        pushw   %di
         movb    %al, .Lint_nn + 1       # patch the vector into the INT below
-        movl    24(%esp), %edi
+        pushw   %dx                     # the record
+        movw    %dx, %di
         movb    18(%di), %al
         shrb    $1, %al                 # CF := bit 0 of r.flags
         movw    0(%di), %ax             # nothing below changes the flags
@@ -36,27 +34,28 @@ kx_intr:
         sti                             # a BIOS may return with interrupts off
         pushw   %ds
         pushw   %di
+        pushw   %bp
         pushw   %ss                     # the program's DS (tiny model)
         popw    %ds
-        movl    30(%esp), %edi          # r (6 bytes pushed since the entry)
+        movw    %sp, %bp
+        movw    8(%bp), %di             # r
         movw    %ax, 0(%di)
         movw    %bx, 2(%di)
         movw    %cx, 4(%di)
         movw    %dx, 6(%di)
-        movw    %bp, 8(%di)
         movw    %si, 10(%di)
-        popw    12(%di)
-        popw    14(%di)
         movw    %es, 16(%di)
-        popw    18(%di)
+        popw    8(%di)                  # BP
+        popw    12(%di)                 # DI
+        popw    14(%di)                 # DS
+        popw    18(%di)                 # flags
+        popw    %dx                     # the record's place
         pushw   %ds
         popw    %es
         cld
-        popl    %edi
-        popl    %esi
-        popl    %ebx
-        popl    %ebp
-        retl
+        popw    %di
+        popw    %bp
+        ret
 
 // Ctrl-Break (INT 1Bh, called by the BIOS keyboard interrupt): note it.
         .globl  kx_break_handler

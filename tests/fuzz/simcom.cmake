@@ -4,7 +4,7 @@ kestrix_add_fuzzer(simcom_fuzz tests/fuzz/simcom_fuzz.cpp 60
   SOURCES ${KESTRIX_SIM_SOURCES} ${CMAKE_SOURCE_DIR}/tests/simcom/differences.cpp
   FLAGS -I${CMAKE_SOURCE_DIR}/tests -I${CMAKE_BINARY_DIR}/generated
         -DKESTRIX_MACHINE_DIR="${CMAKE_SOURCE_DIR}/platform/sim/machines"
-        -DKESTRIX_COM_FILE="${KESTRIX_COM}" -DKESTRIX_COM_MIN_CPU=${KESTRIX_COM_MIN_CPU}
+        -DKESTRIX_COM_FILE="${KESTRIX_COM}"
         ${UNICORN_LDFLAGS}
   DEPENDS kestrix_com
   # Whole cases from the start: a machine, a block, keys and a tail take

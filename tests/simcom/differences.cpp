@@ -57,17 +57,13 @@ long firstDifference(const SimMachine& a, const SimMachine& b, bool ended) {
   return -1;
 }
 
-const char kRefusal[] = "KESTRIX needs an 80386 or later.\r\n";
-
 // One line for each of `what` that differs.
 struct Lines {
-  const char* expected = "";  // what the first value of same() is
   std::ostringstream out;
   template <typename T>
   void same(const char* what, const T& host, const T& com) {
     if (!(host == com))
-      out << "  " << what << ": " << expected << " " << show(host) << ", KESTRIX.COM " << show(com)
-          << "\n";
+      out << "  " << what << ": host build " << show(host) << ", KESTRIX.COM " << show(com) << "\n";
   }
   static std::string show(const std::string& s) { return "\"" + printable(s) + "\""; }
   static std::string show(const std::deque<int>& k) { return "\"" + keyText(k) + "\""; }
@@ -83,18 +79,6 @@ std::string differences(const SimMachine& host, const SimMachine& twin, const Bo
   const SimRun &h = b.host, &c = b.com;
   if (!c.fault.empty()) return "  KESTRIX.COM ran wild: " + c.fault + "\n";
   Lines d;
-  d.expected = "host build";
-  if (twin.cpuClass < KESTRIX_COM_MIN_CPU) {
-    d.expected = "expected";
-    const SimMachine& start = *b.start;
-    d.same("exit code (the refusal)", 255, c.exitCode);
-    d.same("standard output (the refusal)", start.stdoutText, c.out);
-    d.same("console text (the refusal)", start.conLog + kRefusal, c.conLog);
-    d.same("keys left (the refusal)", start.keys, twin.keys);
-    if (envBlock(twin) != envBlock(start))
-      d.out << "  the refusal wrote into the master environment: " << strings(twin) << "\n";
-    return d.out.str();
-  }
   d.same("exit code", h.exitCode, c.exitCode);
   d.same("keys exhausted", int(h.keysExhausted), int(c.keysExhausted));
   d.same("standard output", h.out, c.out);

@@ -17,9 +17,7 @@ const std::vector<uint8_t>& comImage();
 // Every way in which the two runs differ, a line each; empty when they
 // agree. Compared: exit code, standard output, screen, console text, keys
 // left, port reads, every byte of the master environment block and the
-// memory outside the program. On a processor older than KESTRIX.COM needs,
-// the real program must refuse instead: its message on the screen, exit
-// code 255, nothing written, no key read.
+// memory outside the program.
 std::string differences(const SimMachine& host, const SimMachine& twin, const BothRuns& b);
 
 // "machine M, tail "...", keys "..."", control bytes shown as \xNN.

@@ -1,0 +1,120 @@
+// The machine's operations of Platform (platform/platform.h) for the
+// translated core: arguments in AX, DX, SI, CX (r12 to r15), the result in
+// AX; DI and the near words kx_r4 ... kx_r9 are kept, BX and BP are free.
+
+        .code16
+        .arch   i8086
+        .text
+
+// uint8_t Platform::peekb(uint16_t seg, uint16_t ofs)
+        .globl  _ZN7kestrix8Platform5peekbEtt
+_ZN7kestrix8Platform5peekbEtt:
+        pushw   %ds
+        movw    %ax, %ds
+        movw    %dx, %bx
+        movb    (%bx), %al
+        movb    $0, %ah
+        popw    %ds
+        ret
+
+// void Platform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value)
+        .globl  _ZN7kestrix8Platform5pokebEtth
+_ZN7kestrix8Platform5pokebEtth:
+        pushw   %ds
+        movw    %ax, %ds
+        movw    %dx, %bx
+        movw    %si, %ax
+        movb    %al, (%bx)
+        popw    %ds
+        ret
+
+// void Platform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n):
+// one string move from seg:ofs into the program's memory.
+        .globl  _ZN7kestrix8Platform9readBlockEttPvt
+_ZN7kestrix8Platform9readBlockEttPvt:
+        pushw   %di
+        pushw   %ds
+        movw    %si, %di
+        movw    %dx, %si
+        movw    %ax, %ds
+        cld
+        rep movsb
+        popw    %ds
+        popw    %di
+        ret
+
+// void Platform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n)
+        .globl  _ZN7kestrix8Platform10writeBlockEttPKvt
+_ZN7kestrix8Platform10writeBlockEttPKvt:
+        pushw   %di
+        pushw   %es
+        movw    %ax, %es
+        movw    %dx, %di
+        cld
+        rep movsb
+        popw    %es
+        popw    %di
+        ret
+
+// uint8_t Platform::inp(uint16_t port)
+        .globl  _ZN7kestrix8Platform3inpEt
+_ZN7kestrix8Platform3inpEt:
+        movw    %ax, %dx
+        inb     %dx, %al
+        movb    $0, %ah
+        ret
+
+// void Platform::outp(uint16_t port, uint8_t value)
+        .globl  _ZN7kestrix8Platform4outpEth
+_ZN7kestrix8Platform4outpEth:
+        xchgw   %ax, %dx
+        outb    %al, %dx
+        ret
+
+// uint16_t Platform::flagsProbe(uint16_t value): the flags loaded with
+// `value` (trap and interrupt flag kept clear: a set trap flag would fire
+// at once) and read back; the saved flags restored.
+        .globl  _ZN7kestrix8Platform10flagsProbeEt
+_ZN7kestrix8Platform10flagsProbeEt:
+        andw    $0xFCFF, %ax
+        pushfw
+        cli
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        popfw
+        ret
+
+// uint16_t Platform::shiftProbe(uint16_t value, uint8_t count): a 16-bit
+// shift by CL; an 80186 or later masks the count to 5 bits.
+        .globl  _ZN7kestrix8Platform10shiftProbeEth
+_ZN7kestrix8Platform10shiftProbeEth:
+        movb    %dl, %cl
+        shlw    %cl, %ax
+        ret
+
+// uint16_t kx_cs(): the program's segment.
+        .globl  kx_cs
+kx_cs:
+        movw    %cs, %ax
+        ret
+
+// void kx_set_vector(uint8_t number, uint16_t seg, uint16_t ofs), with
+// interrupts off, so that no interrupt sees it half written.
+        .globl  kx_set_vector
+kx_set_vector:
+        movb    $0, %ah
+        movw    %ax, %bx
+        shlw    $1, %bx
+        shlw    $1, %bx
+        pushw   %ds
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        pushfw
+        cli
+        movw    %si, (%bx)
+        movw    %dx, 2(%bx)
+        popfw
+        popw    %ds
+        ret

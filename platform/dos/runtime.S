@@ -1,0 +1,195 @@
+// What the translated core needs besides the machine: the MSP430 registers
+// that live in memory, the status register's image, the multiply and
+// divide helpers of the MSP430 ABI, memcpy and memset. Arguments in AX,
+// DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI), results in AX
+// or DX:AX; DI and the near words kx_r4 ... kx_r9 are kept.
+
+        .code16
+        .arch   i8086
+
+        .bss
+        .balign 2
+        .globl  kx_r4, kx_r5, kx_r6, kx_r7, kx_r8, kx_r9, kx_r11
+kx_r4:  .skip 2
+kx_r5:  .skip 2
+kx_r6:  .skip 2
+kx_r7:  .skip 2
+kx_r8:  .skip 2
+kx_r9:  .skip 2
+kx_r11: .skip 2
+
+        .text
+
+// The MSP430 status register for the flags as they stand, in BX: C in bit
+// 0, Z in 1, N in 2, V in 8. The flags and every other register are kept.
+// After a subtraction MSP430's carry is the inverse of the 8086 borrow
+// (kx_sr_sub); after AND, BIT and SXT it is "not zero" and V is 0
+// (kx_sr_logic); after an addition or a shift it is the carry (kx_sr_add).
+        .globl  kx_sr_sub, kx_sr_add, kx_sr_logic
+kx_sr_sub:
+        pushfw
+        pushw   %ax
+        pushfw
+        popw    %ax
+        xorb    $1, %al
+        jmp     .Lsr_image
+kx_sr_add:
+        pushfw
+        pushw   %ax
+        pushfw
+        popw    %ax
+        jmp     .Lsr_image
+kx_sr_logic:
+        pushfw
+        pushw   %ax
+        pushfw
+        popw    %ax
+        andb    $0xFE, %al
+        andb    $0xF7, %ah              # V := 0
+        testb   $0x40, %al
+        jnz     .Lsr_image
+        orb     $1, %al                 # C := not Z
+.Lsr_image:
+        xorw    %bx, %bx
+        testb   $0x01, %al
+        jz      1f
+        orb     $0x01, %bl
+1:      testb   $0x40, %al
+        jz      2f
+        orb     $0x02, %bl
+2:      testb   $0x80, %al
+        jz      3f
+        orb     $0x04, %bl
+3:      testb   $0x08, %ah
+        jz      4f
+        orb     $0x01, %bh
+4:      popw    %ax
+        popfw
+        ret
+
+// uint16_t __mspabi_mpyi(uint16_t a, uint16_t b): the low word of a * b.
+        .globl  __mspabi_mpyi
+__mspabi_mpyi:
+        mulw    %dx
+        ret
+
+// uint32_t __mspabi_mpyl(uint32_t a, uint32_t b): the low 32 bits of a * b,
+// a in DX:AX, b in CX:SI.
+        .globl  __mspabi_mpyl
+__mspabi_mpyl:
+        pushw   %di
+        movw    %ax, %bx                # a low
+        movw    %dx, %di                # a high
+        mulw    %cx                     # a low * b high
+        movw    %ax, %cx
+        movw    %di, %ax
+        mulw    %si                     # a high * b low
+        addw    %ax, %cx
+        movw    %bx, %ax
+        mulw    %si                     # a low * b low
+        addw    %cx, %dx
+        popw    %di
+        ret
+
+// uint16_t __mspabi_divu(uint16_t a, uint16_t b): a / b; FFFFh for b = 0.
+        .globl  __mspabi_divu
+__mspabi_divu:
+        movw    %dx, %bx
+        xorw    %dx, %dx
+        testw   %bx, %bx
+        jz      1f
+        divw    %bx
+        ret
+1:      movw    $-1, %ax
+        ret
+
+// uint32_t __mspabi_divul(uint32_t a, uint32_t b): a / b, a in DX:AX, b in
+// CX:SI. A divisor below 65536 takes two DIVs; a larger one (and 0, which
+// gives FFFFFFFFh) shifts and subtracts.
+        .globl  __mspabi_divul
+__mspabi_divul:
+        testw   %cx, %cx
+        jnz     .Ldivul_long
+        testw   %si, %si
+        jz      .Ldivul_long
+        movw    %ax, %bx                # a low
+        movw    %dx, %ax
+        xorw    %dx, %dx
+        divw    %si                     # high quotient; the remainder in DX
+        xchgw   %ax, %bx
+        divw    %si                     # low quotient
+        movw    %bx, %dx
+        ret
+.Ldivul_long:
+        pushw   %di
+        xorw    %bx, %bx
+        xorw    %bp, %bp
+        movw    $32, %di
+1:      shlw    $1, %ax                 # the next bit of a into the remainder,
+        rclw    $1, %dx                 # a 0 into the quotient
+        rclw    $1, %bx
+        rclw    $1, %bp
+        jc      3f                      # the remainder passed 32 bits: > b
+        cmpw    %cx, %bp
+        jb      2f
+        ja      3f
+        cmpw    %si, %bx
+        jb      2f
+3:      subw    %si, %bx
+        sbbw    %cx, %bp
+        orb     $1, %al
+2:      decw    %di
+        jnz     1b
+        popw    %di
+        ret
+
+// int32_t __mspabi_divli(int32_t a, int32_t b): a / b rounded towards 0.
+        .globl  __mspabi_divli
+__mspabi_divli:
+        movw    %dx, %bx
+        xorw    %cx, %bx
+        pushw   %bx                     # the quotient's sign in bit 15
+        testw   %dx, %dx
+        jns     1f
+        negw    %dx
+        negw    %ax
+        sbbw    $0, %dx
+1:      testw   %cx, %cx
+        jns     2f
+        negw    %cx
+        negw    %si
+        sbbw    $0, %cx
+2:      call    __mspabi_divul
+        popw    %bx
+        testw   %bx, %bx
+        jns     3f
+        negw    %dx
+        negw    %ax
+        sbbw    $0, %dx
+3:      ret
+
+// void* memcpy(void* dst, const void* src, size_t n)
+        .globl  memcpy
+memcpy:
+        pushw   %di
+        movw    %ax, %di
+        movw    %si, %cx
+        movw    %dx, %si
+        cld
+        rep movsb
+        popw    %di
+        ret
+
+// void* memset(void* dst, int c, size_t n)
+        .globl  memset
+memset:
+        pushw   %di
+        movw    %ax, %di
+        movw    %si, %cx
+        movw    %ax, %bx
+        movb    %dl, %al
+        cld
+        rep stosb
+        movw    %bx, %ax
+        popw    %di
+        ret
