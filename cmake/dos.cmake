@@ -103,7 +103,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 
-# KESTRIX.COM, the whole help text included, at most 24 KiB: it is loaded at
+# KESTRIX.COM, the whole help text included, at most 32 KiB: it is loaded at
 # every boot, often from a diskette.
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
          -DLIMIT=32768 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

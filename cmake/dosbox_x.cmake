@@ -39,6 +39,19 @@ if(Python3_Interpreter_FOUND)
       PROCESSORS 4
       TIMEOUT 900)
   endforeach()
+  # On an 8086 too: the pager with keys, the drives, the critical-error
+  # raiser and the stand-in command interpreter.
+  foreach(name test_screens test_drives test_testprogs)
+    add_test(NAME dosbox_x_8086_${name}
+             COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dosbox_x/${name}.py)
+    set_tests_properties(dosbox_x_8086_${name} PROPERTIES
+      LABELS dosbox-x
+      ENVIRONMENT "KESTRIX_COM=${KESTRIX_COM};KESTRIX_SCRNDUMP=${KESTRIX_SCRNDUMP};KESTRIX_CPUTYPE=8086"
+      FIXTURES_REQUIRED dosbox_x_programs
+      SKIP_RETURN_CODE 77
+      PROCESSORS 4
+      TIMEOUT 900)
+  endforeach()
 endif()
 
 # The DOSBox tests that type keys into DOSBox windows on private X servers

@@ -33,11 +33,12 @@ function(kestrix_host_variant suffix)
   target_link_libraries(kestrix_simpc${suffix} PUBLIC kestrix_core${suffix}
     nlohmann_json::nlohmann_json PkgConfig::UNICORN)
 
-  add_executable(kestrix_tests${suffix} ${KESTRIX_TEST_SOURCES})
+  add_executable(kestrix_tests${suffix} ${KESTRIX_TEST_SOURCES}
+    ${CMAKE_SOURCE_DIR}/tools/m430to86.cpp)
   target_compile_options(kestrix_tests${suffix} PRIVATE ${KESTRIX_WARNINGS} ${extra})
   target_include_directories(kestrix_tests${suffix} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(kestrix_tests${suffix} PRIVATE
-    KESTRIX_HELP_TEXT="${KESTRIX_HELP_TEXT}")
+    KESTRIX_HELP_TEXT="${KESTRIX_HELP_TEXT}" KESTRIX_M430_NO_MAIN)
   target_link_libraries(kestrix_tests${suffix} PRIVATE kestrix_simpc${suffix}
     GTest::gtest GTest::gtest_main)
 endfunction()

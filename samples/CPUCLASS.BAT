@@ -1,14 +1,15 @@
 @ECHO OFF
 REM CPUCLASS.BAT - picks a setting by the class of the processor.
-REM KESTRIX +E +CPU ends with 90 on an 80386 or later.  On an older
-REM processor KESTRIX does not run: it says so and ends with 255, which is
-REM therefore tested first.  The setting goes into the variable CPUOPT for
-REM the program that follows (here: a switch for 32-bit code or not).
+REM KESTRIX +E +CPU ends with 90 on an 80386 or later, 60 on an 80286,
+REM 30 on an 80186 and 0 on an 8088 or 8086.  The setting goes into the
+REM variable CPUOPT for the program that follows.
 KESTRIX +E +CPU
-IF ERRORLEVEL 255 GOTO OLDER
 IF ERRORLEVEL 90 GOTO I386
 IF ERRORLEVEL 60 GOTO I286
-GOTO OLDER
+IF ERRORLEVEL 30 GOTO I186
+ECHO CPU class: 8088 or 8086; 8086 setting.
+SET CPUOPT=/86
+GOTO END
 :I386
 ECHO CPU class: 80386 or later; 32-bit setting.
 SET CPUOPT=/386
@@ -17,7 +18,7 @@ GOTO END
 ECHO CPU class: 80286; 16-bit setting.
 SET CPUOPT=/286
 GOTO END
-:OLDER
-ECHO CPU class: older than the 80386; 8086 setting.
-SET CPUOPT=/86
+:I186
+ECHO CPU class: 80186; 186 setting.
+SET CPUOPT=/186
 :END

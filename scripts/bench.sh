@@ -4,7 +4,9 @@
 #     module, data);
 #  2. emulated milliseconds per run for several command lines on svga_s3 and
 #     hercules in DOSBox 0.74 at a fixed 3000 cycles per millisecond, each as
-#     (20 runs - 20 runs of an empty .COM) / 20 in one session;
+#     (20 runs - 20 runs of an empty .COM) / 20 in one session; and at about
+#     the speed of a 4.77 MHz PC/XT: DOSBox-X, cputype 8086, cga, a fixed 300
+#     cycles per millisecond, 5 runs each;
 #  3. the simulated machine's cost counts, the same on every host;
 #  4. the instructions KESTRIX.COM itself runs on the simulated processor,
 #     also the same on every host.
@@ -26,6 +28,10 @@ ticks="$build/TICKS.COM"
 echo
 echo "== Emulated ms per run (DOSBox 0.74, cycles=fixed 3000)"
 python3 "$root/tools/bench/emulated_ms.py" "$ticks" "$@"
+
+echo
+echo "== Emulated ms per run at XT speed (DOSBox-X, cputype 8086, cga, cycles=fixed 300)"
+python3 "$root/tools/bench/emulated_ms.py" "$ticks" --xt --runs 5
 
 echo
 echo "== Cost counts on the simulated machine (the same on every host)"

@@ -20,6 +20,7 @@
 #include "tools/m430to86.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,7 +84,8 @@ int regNumber(const std::string& s) {
   for (size_t i = 1; i < s.size(); ++i)
     if (!std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
   const int n = std::stoi(s.substr(1));
-  return n <= 15 ? n : -1;
+  if (n > 15) throw Refusal("an unknown register in \"" + s + "\"");
+  return n;
 }
 
 }  // namespace
@@ -291,7 +293,8 @@ class Translator {
       case Operand::kIndInc: {
         l.kind = Loc::kMem;
         const int r = o.reg;
-        if (r == 0 || r == kSr || r == 3) throw Refusal("an address based on r" + std::to_string(r));
+        if (r == 0 || r == kSr || r == 3)
+          throw Refusal("an address based on r" + std::to_string(r));
         std::string b;
         if (r == kSp && o.kind != Operand::kIndInc) {
           if (!bpIsSp_) emit("mov %sp, %bp");
@@ -359,9 +362,101 @@ class Translator {
     return false;
   }
 
+  // Whether an instruction after the current one reads the carry before
+  // something sets it again.
+  bool carryLive() const {
+    static const char* const kReaders[] = {"jc", "jhs", "jnc", "jlo", "rrc", "addc", "subc"};
+    static const char* const kSetters[] = {"add",  "sub", "cmp",  "and", "bit", "xor", "tst", "inc",
+                                           "incd", "dec", "decd", "rra", "sxt", "inv", "clrc"};
+    for (size_t j = i_ + 1; j < code_.size(); ++j) {
+      const Insn& in = code_[j];
+      if (!in.directive.empty() || in.mnem.empty()) continue;
+      for (const char* r : kReaders)
+        if (in.mnem == r) return true;
+      for (const Operand& o : in.ops)
+        if (o.kind == Operand::kReg && o.reg == kSr) return true;
+      for (const char* x : kSetters)
+        if (in.mnem == x) return false;
+      if (in.mnem == "jmp" || in.mnem == "br" || in.mnem == "ret" || in.mnem == "call")
+        return false;
+    }
+    return false;
+  }
+
+  // Whether `tst` of the current instruction's operand may go: the one
+  // before set Z and N from the same word, and only a jump on Z or N reads
+  // them before they are set again (C and V would differ).
+  bool redundantTest(const Insn& in) const {
+    if (i_ == 0 || !in.label.empty() || in.ops.size() != 1 || in.byte) return false;
+    const Insn& prev = code_[i_ - 1];
+    static const char* const kResultFlags[] = {"add",  "sub", "and",  "xor", "inc",
+                                               "incd", "dec", "decd", "inv"};
+    bool sets = false;
+    for (const char* x : kResultFlags) sets = sets || prev.mnem == x;
+    if (!sets || prev.byte || prev.ops.empty() || !prev.directive.empty()) return false;
+    const Operand& a = prev.ops.back();
+    const Operand& b = in.ops[0];
+    if (a.kind != Operand::kReg || b.kind != Operand::kReg || a.reg != b.reg) return false;
+    if (i_ + 1 >= code_.size()) return false;
+    const Insn& next = code_[i_ + 1];
+    if (!next.label.empty()) return false;
+    if (next.mnem != "jeq" && next.mnem != "jz" && next.mnem != "jne" && next.mnem != "jnz" &&
+        next.mnem != "jn")
+      return false;
+    // After the jump, on the way through, nothing may read C or V.
+    for (size_t j = i_ + 2; j < code_.size(); ++j) {
+      const Insn& x = code_[j];
+      if (!x.directive.empty() || x.mnem.empty()) continue;
+      const std::string& m = x.mnem;
+      if (m == "jeq" || m == "jz" || m == "jne" || m == "jnz" || m == "jn") continue;
+      if (m[0] == 'j' && m != "jmp") return false;
+      for (const Operand& o : x.ops)
+        if (o.kind == Operand::kReg && o.reg == kSr) return false;
+      if (m == "rrc" || m == "addc" || m == "subc") return false;
+      return true;
+    }
+    return true;
+  }
+
   // dst := dst OP src for an 8086 two-operand instruction `op`
   // (mov, add, sub, cmp, and, or, xor, test). `writes`: the result goes
   // back into dst.
+  // mov r2, X ... rra X; and #1, X leaves in X the Z flag of the moment
+  // of the mov, as 0 or 1: with nothing between that touches X, and the
+  // flags of rra unread, X is set at once and rra goes. Returns whether it
+  // took the idiom.
+  bool zeroIdiom(const Insn& in) {
+    const Operand& x = in.ops[1];
+    if (x.kind != Operand::kReg || x.reg == kSp || x.reg == kSr) return false;
+    size_t j = i_ + 1;
+    for (; j < code_.size(); ++j) {
+      const Insn& n = code_[j];
+      if (!n.label.empty() || !n.directive.empty()) return false;
+      if (n.mnem == "rra") break;
+      if (n.mnem[0] == 'j' || n.mnem == "call" || n.mnem == "br" || n.mnem == "ret") return false;
+      for (const Operand& o : n.ops)
+        if (o.reg == x.reg) return false;
+    }
+    if (j + 1 >= code_.size()) return false;
+    const Insn& rra = code_[j];
+    const Insn& andOne = code_[j + 1];
+    if (rra.byte || rra.ops.size() != 1 || rra.ops[0].kind != Operand::kReg ||
+        rra.ops[0].reg != x.reg)
+      return false;
+    if (andOne.mnem != "and" || andOne.byte || !andOne.label.empty() || andOne.ops.size() != 2 ||
+        andOne.ops[0].kind != Operand::kImm || andOne.ops[0].expr != "1" ||
+        andOne.ops[1].kind != Operand::kReg || andOne.ops[1].reg != x.reg)
+      return false;
+    const std::string dst = inMemory(x.reg) ? memReg(x.reg) : reg16(x.reg);
+    const std::string skip = ".Lkx_z" + std::to_string(labels_++);
+    emit("movw $0, " + dst);
+    emit("jnz " + skip);
+    emit("movw $1, " + dst);
+    out_ << skip << ":\n";
+    skipRra_ = j;
+    return true;
+  }
+
   void binary(const std::string& op, const Operand& src, const Operand& dst, bool byte,
               bool writes) {
     if (dst.kind == Operand::kReg && dst.reg == kSr) {
@@ -533,6 +628,55 @@ class Translator {
         {"tst", "cmp", "0"}, {"inv", "xor", "-1"}, {"clr", "mov", "0"},
     };
     // clang-format on
+    // A byte written to a register clears its high byte: a constant byte
+    // into a register is a word.
+    if (b && (m == "clr" || m == "mov") && !in.ops.empty() && in.ops.back().kind == Operand::kReg &&
+        in.ops.back().reg != kSp && in.ops.back().reg != kSr) {
+      long v = 0;
+      char* end = nullptr;
+      if (m == "mov") {
+        const Operand& src = in.ops[0];
+        if (src.kind == Operand::kImm) v = std::strtol(src.expr.c_str(), &end, 0);
+      }
+      if (m == "clr" || (end != nullptr && end != in.ops[0].expr.c_str() && *end == 0)) {
+        Insn word = in;
+        word.byte = false;
+        if (m == "mov") word.ops[0].expr = std::to_string(v & 0xFF);
+        return instruction(word);
+      }
+    }
+    // Shorter 8086 forms where the flags they differ in are not read:
+    // INC and DEC keep the carry, XOR sets the flags, TEST is CMP with 0.
+    if (in.ops.size() == 1 && in.ops[0].kind == Operand::kReg && *reg16(in.ops[0].reg) &&
+        in.ops[0].reg != kSp && !b) {
+      const std::string r = reg16(in.ops[0].reg);
+      if ((m == "inc" || m == "dec") && !carryLive()) {
+        emit(m + " " + r);
+        flags_ = m == "inc" ? Flags::kAdd : Flags::kSub;
+        return;
+      }
+      if (m == "clr" && !flagsLive()) {
+        emit("xor " + r + ", " + r);
+        return;
+      }
+      if (m == "tst") {
+        if (redundantTest(in)) {
+          out_ << "\t# (the flags stand already)\n";
+        } else {
+          emit("test " + r + ", " + r);
+        }
+        flags_ = Flags::kSub;
+        return;
+      }
+    }
+    if (in.ops.size() == 2 && in.ops[0].kind == Operand::kImm && in.ops[1].kind == Operand::kReg &&
+        *reg16(in.ops[1].reg) && in.ops[1].reg != kSp && !b && (m == "add" || m == "sub") &&
+        (in.ops[0].expr == "1" || in.ops[0].expr == "-1") && !carryLive()) {
+      const bool up = (m == "add") == (in.ops[0].expr == "1");
+      emit(std::string(up ? "inc " : "dec ") + reg16(in.ops[1].reg));
+      flags_ = m == "add" ? Flags::kAdd : Flags::kSub;
+      return;
+    }
     for (const Emulated& e : kEmulated) {
       if (m != e.msp) continue;
       need(1);
@@ -541,6 +685,9 @@ class Translator {
       two.ops = {imm(e.src), in.ops[0]};
       return instruction(two);
     }
+    if (m == "mov" && !b && in.ops.size() == 2 && in.ops[0].kind == Operand::kReg &&
+        in.ops[0].reg == kSr && zeroIdiom(in))
+      return;
     for (const Alu& a : kAlu) {
       if (m != a.msp) continue;
       need(2);
@@ -585,6 +732,10 @@ class Translator {
         }
       }
       if (keepFlags) emit("popf");
+      return;
+    }
+    if (m == "rra" && i_ == skipRra_) {
+      out_ << "\t# (done by the Z idiom)\n";
       return;
     }
     if (m == "rra") {
@@ -688,8 +839,10 @@ class Translator {
   std::vector<Insn> code_;
   size_t i_ = 0;
   Flags flags_ = Flags::kUnknown;
-  bool carryClear_ = false;  // clrc, and nothing since that sets the flags
-  bool bpIsSp_ = false;      // BP holds the stack pointer
+  bool carryClear_ = false;    // clrc, and nothing since that sets the flags
+  bool bpIsSp_ = false;        // BP holds the stack pointer
+  size_t skipRra_ = SIZE_MAX;  // the rra that a Z idiom made needless
+  int labels_ = 0;             // the translator's own local labels
   std::ostringstream out_;
 };
 
@@ -735,7 +888,45 @@ std::vector<Insn> parse(const std::string& text) {
 
 }  // namespace
 
-std::string translate(const std::string& msp430) { return Translator(parse(msp430)).run(); }
+namespace {
+
+// Drops a clearing of a high byte that a second one follows, when only the
+// low byte is used between them: "movb $0, %ah; sarb $1, %al; movb $0, %ah".
+std::string dropRepeatedClears(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  static const char* const kRegs[][3] = {
+      {"%ah", "%al", "%ax"}, {"%dh", "%dl", "%dx"}, {"%ch", "%cl", "%cx"}, {"%bh", "%bl", "%bx"}};
+  std::vector<bool> drop(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (const auto& r : kRegs) {
+      if (lines[i] != std::string("\tmovb $0, ") + r[0]) continue;
+      size_t j = i + 1;
+      while (j < lines.size() && lines[j].rfind("\t#", 0) == 0) ++j;
+      if (j >= lines.size()) break;
+      const std::string& mid = lines[j];
+      const bool lowOnly = mid.rfind("\t", 0) == 0 && mid.find(r[1]) != std::string::npos &&
+                           mid.find(r[0]) == std::string::npos &&
+                           mid.find(r[2]) == std::string::npos && mid[1] != 'j' &&
+                           mid.find("call") == std::string::npos &&
+                           mid.find('(') == std::string::npos;
+      size_t k = j + 1;
+      while (k < lines.size() && lines[k].rfind("\t#", 0) == 0) ++k;
+      if (lowOnly && k < lines.size() && lines[k] == lines[i]) drop[i] = true;
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!drop[i]) out += lines[i] + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string translate(const std::string& msp430) {
+  return dropRepeatedClears(Translator(parse(msp430)).run());
+}
 
 }  // namespace kestrix::m430
 

@@ -21,51 +21,38 @@ kx_r11: .skip 2
         .text
 
 // The MSP430 status register for the flags as they stand, in BX: C in bit
-// 0, Z in 1, N in 2, V in 8. The flags and every other register are kept.
-// After a subtraction MSP430's carry is the inverse of the 8086 borrow
-// (kx_sr_sub); after AND, BIT and SXT it is "not zero" and V is 0
-// (kx_sr_logic); after an addition or a shift it is the carry (kx_sr_add).
+// 0, Z in 1, N in 2, V in 8. Only jumps and LEA, which leave the flags
+// alone, build it. After a subtraction MSP430's carry is the inverse of the
+// 8086 borrow (kx_sr_sub); after AND, BIT and SXT it is "not zero" and V is
+// 0 (kx_sr_logic); after an addition or a shift it is the carry
+// (kx_sr_add).
         .globl  kx_sr_sub, kx_sr_add, kx_sr_logic
 kx_sr_sub:
-        pushfw
-        pushw   %ax
-        pushfw
-        popw    %ax
-        xorb    $1, %al
-        jmp     .Lsr_image
+        movw    $0, %bx
+        jc      .Lsr_z
+        leaw    1(%bx), %bx
+        jmp     .Lsr_z
 kx_sr_add:
-        pushfw
-        pushw   %ax
-        pushfw
-        popw    %ax
-        jmp     .Lsr_image
+        movw    $0, %bx
+        jnc     .Lsr_z
+        leaw    1(%bx), %bx
+.Lsr_z:
+        jnz     1f
+        leaw    2(%bx), %bx
+1:      jns     2f
+        leaw    4(%bx), %bx
+2:      jno     3f
+        leaw    0x100(%bx), %bx
+3:      ret
 kx_sr_logic:
-        pushfw
-        pushw   %ax
-        pushfw
-        popw    %ax
-        andb    $0xFE, %al
-        andb    $0xF7, %ah              # V := 0
-        testb   $0x40, %al
-        jnz     .Lsr_image
-        orb     $1, %al                 # C := not Z
-.Lsr_image:
-        xorw    %bx, %bx
-        testb   $0x01, %al
+        movw    $0, %bx
         jz      1f
-        orb     $0x01, %bl
-1:      testb   $0x40, %al
-        jz      2f
-        orb     $0x02, %bl
-2:      testb   $0x80, %al
-        jz      3f
-        orb     $0x04, %bl
-3:      testb   $0x08, %ah
-        jz      4f
-        orb     $0x01, %bh
-4:      popw    %ax
-        popfw
-        ret
+        leaw    1(%bx), %bx             # C = not Z
+        jmp     2f
+1:      leaw    2(%bx), %bx             # Z
+2:      jns     3f
+        leaw    4(%bx), %bx
+3:      ret
 
 // uint16_t __mspabi_mpyi(uint16_t a, uint16_t b): the low word of a * b.
         .globl  __mspabi_mpyi

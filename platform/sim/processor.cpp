@@ -3,7 +3,6 @@
 #include <unicorn/unicorn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -93,7 +92,6 @@ void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
   }
   c.mend = Mend::kNone;
 
-  if (getenv("KX_PROFILE")) { static FILE* f = fopen(getenv("KX_PROFILE"), "w"); fprintf(f, "%x\n", unsigned(address - c.segBegin)); }
   if (++c.m.costs.instructions > c.bound) {
     c.stop("no end after " + std::to_string(c.bound) + " instructions");
     return;

@@ -195,40 +195,15 @@ class Foundation(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
 
     def test_runs_on_each_emulated_processor(self):
-        # DOSBox emulates nothing older than an 80386, so the refusal of an
-        # 8086 or 80286 cannot be seen here. 386_prefetch emulates the
-        # prefetch queue, which the patched INT instruction must survive.
+        # DOSBox emulates nothing older than an 80386 (DOSBox-X does: its
+        # tests run the older ones). 386_prefetch emulates the prefetch
+        # queue, which the patched INT instruction must survive.
         expected = dosbox.run(["+E"]).exit
         for cputype in ("386", "386_prefetch", "486_slow", "pentium_slow"):
             with self.subTest(cputype=cputype):
                 r = dosbox.run(["+E"], cputype=cputype, screen=True)
                 self.assertEqual(r.exit, expected)
-                self.assertNotIn("80386", r.screen)
-
-    def test_an_old_processor_gets_a_message_and_255(self):
-        # DOSBox has no 8086 or 80286: the start-up's branch for each
-        # ("cmp ax, F000h; je old" and "test ax, 7000h; jz old") is forced
-        # into a jump in a copy of the program.
-        with open(dosbox.kestrix_com(), "rb") as f:
-            original = f.read()
-        for cpu, check in (("8086", [0x3D, 0x00, 0xF0, 0x74]), ("80286", [0xA9, 0x00, 0x70, 0x74])):
-            with self.subTest(cpu=cpu):
-                image = bytearray(original)
-                at = image.find(bytes(check), 0, 0x40)
-                self.assertGreaterEqual(at, 0, "the processor check is not where it was")
-                image[at + 3] = 0xEB
-                work = tempfile.mkdtemp(prefix="kestrix-old-")
-                try:
-                    com = os.path.join(work, "KESTRIX.COM")
-                    with open(com, "wb") as f:
-                        f.write(image)
-                    r = dosbox.run(["VIDEO"], com=com, screen=True)
-                    self.assertEqual(r.exit, 255)
-                    self.assertEqual(r.screen.strip(), "KESTRIX needs an 80386 or later.")
-                    self.assertEqual(r.stdout, "")
-                    self.assertIsNone(r.env_value("VIDEO"))
-                finally:
-                    shutil.rmtree(work, ignore_errors=True)
+                self.assertEqual(r.screen.strip(), "")
 
     def test_variables_reach_the_master_environment(self):
         r = dosbox.run(["VIDEO"], pre=["SET FOO=BAR"])

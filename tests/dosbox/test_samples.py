@@ -29,9 +29,9 @@ class Case:
     """One run of a sample: `sample` with `args` on `machine`, with a floppy
     image of `floppy` KB in A: (None: no drive A), the environment filled to
     `env_free` bytes free (None: as the shell starts), and `exit_code`
-    standing in for KESTRIX.COM (a stub that only ends with that code: the
-    branch a processor older than the 80386 takes, which no emulator here
-    offers). `expect` is the line the branch echoes."""
+    standing in for KESTRIX.COM (a stub that only ends with that code: what
+    KESTRIX ends with on a processor that DOSBox 0.74 does not offer).
+    `expect` is the line the branch echoes."""
 
     def __init__(self, sample, expect, args=(), machine="svga_s3", floppy=None, env_free=None,
                  exit_code=None):
@@ -58,7 +58,9 @@ CASES = [
     Case("ENVSPACE.BAT", "The environment space is full.", env_free=5),
     # A setting by the processor class.
     Case("CPUCLASS.BAT", "CPU class: 80386 or later; 32-bit setting."),
-    Case("CPUCLASS.BAT", "CPU class: older than the 80386; 8086 setting.", exit_code=255),
+    Case("CPUCLASS.BAT", "CPU class: 80286; 16-bit setting.", exit_code=60),
+    Case("CPUCLASS.BAT", "CPU class: 80186; 186 setting.", exit_code=30),
+    Case("CPUCLASS.BAT", "CPU class: 8088 or 8086; 8086 setting.", exit_code=0),
     # A disk set by the size of the diskette in A:.
     Case("DISKSIZE.BAT", "Diskette in A: takes the set D360.", floppy=360),
     Case("DISKSIZE.BAT", "Diskette in A: takes the set D720.", floppy=720),

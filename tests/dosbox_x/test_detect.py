@@ -1,7 +1,9 @@
 """Detection in DOSBox-X on every machine type and processor it emulates:
-the variables and +E codes of each, the refusal on processors older than
-the 80386, the monitor question on the single-colour CGA answered with key
-presses, and the DOS versions 3.30, 6.22 and 7.10.
+the variables and +E codes of each, the four processor classes, every
+machine type on an 8086 as on a 386 apart from CPU, the whole help on an
+8086 as on a 386, the monitor question on the single-colour CGA answered
+with key presses (also on an 8086), and the DOS versions 3.30, 6.22 and
+7.10.
 
 What this DOSBox-X answers (measured with a probe program): model byte FCh
 with an INT 15h C0h table FCh/00h, except mcga (FAh/00h, a PS/2 Model 30),
@@ -38,11 +40,10 @@ MACHINES = {
 }
 assert set(MACHINES) == set(dosbox_x.MACHINES)
 
-# cputype: CPU variable and +CPU add, None where the program refuses to run.
-CPUS = {"8086": None, "8086_prefetch": None, "80186": None, "286": None, "386": ("80386", 90),
-        "486": ("80386", 90)}
+# cputype: CPU variable and +CPU add.
+CPUS = {"8086": ("8088_86", 0), "8086_prefetch": ("8088_86", 0), "80186": ("80186", 30),
+        "286": ("80286", 60), "386": ("80386", 90), "486": ("80386", 90)}
 assert set(CPUS) == set(dosbox_x.CPUS)
-REFUSAL = "KESTRIX needs an 80386 or later."
 
 DOS_VERSIONS = {"3.30": ("3.30", 33), "6.22": ("6.22", 62), "7.10": ("7.10", 71)}
 
@@ -67,14 +68,20 @@ class Detect(unittest.TestCase):
                 ((m, "syscpu"), dict(args=["+E", "+SYS", "+CPU"], machine=m)),
                 ((m, "kbd"), dict(args=["+E", "+KBD"], machine=m)),
             ]
-            # The oldest and the newest refused processor on every machine type.
-            for c in ("8086", "286"):
-                jobs.append(((m, c), dict(args=["VID", "+SYS", "+CPU"], machine=m, cputype=c,
-                                          screen=True)))
+            # The same on an 8086, and on the 386 it is compared with.
+            for c in ("8086", "386"):
+                jobs += [
+                    ((m, c, "vars"), dict(args=["VID", "+SYS", "+CPU", "+VER", "+KBD"], machine=m,
+                                          cputype=c)),
+                    ((m, c, "video"), dict(args=["+E"], machine=m, cputype=c)),
+                    ((m, c, "syscpu"), dict(args=["+E", "+SYS", "+CPU"], machine=m, cputype=c)),
+                ]
         for c in CPUS:
             jobs += [((c, "vars"), dict(args=["V", "+CPU"], machine="vgaonly", cputype=c,
                                         screen=True)),
                      ((c, "code"), dict(args=["+E", "+CPU"], machine="vgaonly", cputype=c))]
+        for c in ("8086", "386"):
+            jobs.append(((c, "np"), dict(args=["NP"], cputype=c)))
         for v in DOS_VERSIONS:
             jobs += [((v, "vars"), dict(args=["-V", "+VER"], dosver=v)),
                      ((v, "sv"), dict(args=["-V", "+VER", "+SV"], dosver=v)),
@@ -103,30 +110,35 @@ class Detect(unittest.TestCase):
                     self.assertEqual(self.r[m, key].env, self.base)
                     self.assertEqual(self.r[m, key].stdout, "")
 
-    def assertRefused(self, r):
-        self.assertEqual(r.exit, 255)
-        self.assertEqual(r.stdout, "")
-        self.assertEqual(r.env, self.base)
-        self.assertEqual(r.screen.strip().splitlines(), [REFUSAL])
-
     def test_processor_types(self):
-        for c, expect in CPUS.items():
+        for c, (name, code) in CPUS.items():
             with self.subTest(cputype=c):
                 r = self.r[c, "vars"]
-                if expect is None:
-                    self.assertRefused(r)
-                    self.assertEqual(self.r[c, "code"].exit, 255)
-                else:
-                    self.assertEqual(r.exit, 0)
-                    self.assertEqual(own(r.env, self.base),
-                                     ["V=VGACOLOR", "ROW=25", "COL=80", "CPU=" + expect[0]])
-                    self.assertEqual(self.r[c, "code"].exit, expect[1])
+                self.assertEqual(r.exit, 0)
+                self.assertEqual(own(r.env, self.base),
+                                 ["V=VGACOLOR", "ROW=25", "COL=80", "CPU=" + name])
+                self.assertEqual(self.r[c, "code"].exit, code)
 
-    def test_old_processors_refused_on_every_machine_type(self):
-        for m in MACHINES:
-            for c in ("8086", "286"):
-                with self.subTest(machine=m, cputype=c):
-                    self.assertRefused(self.r[m, c])
+    def test_every_machine_type_on_an_8086_as_on_a_386(self):
+        for m, (video, _, code, sys_name, sys_code) in MACHINES.items():
+            with self.subTest(machine=m):
+                old, new = self.r[m, "8086", "vars"], self.r[m, "386", "vars"]
+                self.assertEqual((old.exit, old.stdout), (0, ""))
+                self.assertEqual(own(old.env, self.base), [
+                    "VID=" + video, "ROW=25", "COL=80", "SYS=" + sys_name, "CPU=8088_86",
+                    "_DOSVER=6.22", "KBD=ENH"])
+                self.assertEqual([e for e in own(old.env, self.base) if not e.startswith("CPU=")],
+                                 [e for e in own(new.env, self.base) if not e.startswith("CPU=")])
+                self.assertEqual(self.r[m, "8086", "video"].exit, code)
+                self.assertEqual(self.r[m, "386", "video"].exit, code)
+                self.assertEqual(self.r[m, "8086", "syscpu"].exit, sys_code)
+                self.assertEqual(self.r[m, "386", "syscpu"].exit, sys_code + 90)
+
+    def test_the_whole_help_on_an_8086_as_on_a_386(self):
+        old, new = self.r["8086", "np"], self.r["386", "np"]
+        self.assertEqual(old.exit, 0)
+        self.assertGreater(len(old.stdout), 10000)
+        self.assertEqual(old.stdout, new.stdout)
 
     def test_dos_versions(self):
         for v, (text, code) in DOS_VERSIONS.items():
@@ -146,6 +158,8 @@ class Detect(unittest.TestCase):
             ("s", dict(args=["V", "+P"], machine="cga_mono", keys=wait + [X, S])),
             ("m", dict(args=["V", "+P", "+S"], machine="cga_mono", keys=wait + [M])),
             ("e", dict(args=["+E", "+P"], machine="cga_mono", keys=wait + [X, S])),
+            ("e86", dict(args=["+E", "+P"], machine="cga_mono", cputype="8086",
+                         keys=wait + [X, S])),
             ("vga", dict(args=["V", "+P"], machine="vgaonly")),
             ("screen", dict(args=["V", "+P"], machine="cga_mono", keys=wait + [S],
                             stdout_to_file=False, screen=True)),
@@ -155,6 +169,7 @@ class Detect(unittest.TestCase):
         self.assertEqual(got["m"].stdout, QUESTION + "M\r\n\r\n")
         self.assertEqual(own(got["m"].env, self.base), ["V=CGA", "ROW=25", "COL=80"])
         self.assertEqual((got["e"].exit, got["e"].env), (26, self.base))
+        self.assertEqual((got["e86"].exit, got["e86"].env), (26, self.base))
         self.assertIn("WHICH TYPE OF MONITOR DO YOU HAVE? >S\n", got["screen"].screen + "\n")
         # No CGA, no question.
         self.assertEqual((got["vga"].stdout, got["vga"].env_value("V")), ("", "VGACOLOR"))

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Emulated milliseconds per run of KESTRIX.COM in DOSBox 0.74.
+"""Emulated milliseconds per run of KESTRIX.COM in DOSBox 0.74, and with
+--xt in DOSBox-X on an 8086 at a fixed 300 cycles per millisecond, about a
+4.77 MHz PC/XT.
 
-    tools/bench/emulated_ms.py TICKS.COM [--machine TYPE]... [--runs N] [ARGS]...
+    tools/bench/emulated_ms.py TICKS.COM [--machine TYPE]... [--runs N] [--xt] [ARGS]...
 
 For each machine type one DOSBox session at a fixed 3000 cycles per
 millisecond runs, for each command line, N runs of an empty .COM and then N
@@ -19,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "emulators"))
 import dosbox  # noqa: E402
+import dosbox_x  # noqa: E402
 
 TIMER_HZ = 1193182
 EMPTY_COM = bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
@@ -31,15 +34,16 @@ def clocks(line):
     return int(ticks, 16) * 65536 + (65536 - int(count, 16)) % 65536
 
 
-def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000"):
+def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000", emulator=dosbox,
+            **options):
     """{command line: emulated ms per run} for one session on `machine`."""
     pre = ["TICKS I"]
     for cmd in command_lines:
         pre += ["TICKS >> T.TXT"] + ["EMPTY"] * runs + ["TICKS >> T.TXT"]
         pre += ["KESTRIX " + cmd] * runs + ["TICKS >> T.TXT"]
-    r = dosbox.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=300,
-                   files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM},
-                   collect=["T.TXT"])
+    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
+                     files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM},
+                     collect=["T.TXT"], **options)
     lines = (r.files["T.TXT"] or b"").decode("ascii").split()
     stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
     if len(stamps) != 3 * len(command_lines):
@@ -58,15 +62,27 @@ def main():
     p.add_argument("ticks_com")
     p.add_argument("--machine", action="append", help="DOSBox machine type (repeatable)")
     p.add_argument("--runs", type=int, default=20)
+    p.add_argument("--xt", action="store_true",
+                   help="DOSBox-X, cputype 8086, cga, fixed 300 cycles per millisecond")
     p.add_argument("command_lines", nargs="*")
     a = p.parse_intermixed_args()
-    machines = a.machine or ["svga_s3", "hercules"]
     command_lines = a.command_lines or COMMAND_LINES
-    reason = dosbox.available()
+    if a.xt:
+        machines = a.machine or ["cga"]
+        emulator, options = dosbox_x, dict(cycles="fixed 300", cputype="8086", emulator=dosbox_x)
+    else:
+        machines = a.machine or ["svga_s3", "hercules"]
+        emulator, options = dosbox, {}
+    reason = emulator.available()
     if reason:
         print("emulated time: skipped, " + reason)
         return 0
-    table = {m: measure(a.ticks_com, m, command_lines, a.runs) for m in machines}
+    if a.xt:
+        # One session a command line: longer sessions of this emulator abort.
+        table = {m: {c: measure(a.ticks_com, m, [c], a.runs, **options)[c] for c in command_lines}
+                 for m in machines}
+    else:
+        table = {m: measure(a.ticks_com, m, command_lines, a.runs, **options) for m in machines}
     width = max(len(c) for c in command_lines) + 2
     print("%-*s" % (width, "command line") + "".join("%12s" % m for m in machines))
     for cmd in command_lines:

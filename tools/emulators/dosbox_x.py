@@ -140,12 +140,13 @@ def _session(job, timeout):
 
 def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False, cycles=None,
         com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None, files=None,
-        collect=None, cputype="auto", redirect=None, stuff=None, dosver="6.22", memsize=16,
+        collect=None, cputype=None, redirect=None, stuff=None, dosver="6.22", memsize=16,
         retries=4, command="KESTRIX"):
     """Runs KESTRIX.COM with the argument words `args` in DOSBox-X.
 
     machine        DOSBox-X machine type (see MACHINES)
-    cputype        8086, 8086_prefetch, 80186, 286, 386, 486 or auto
+    cputype        8086, 8086_prefetch, 80186, 286, 386, 486 or auto; by default
+                   $KESTRIX_CPUTYPE, else auto
     dosver         the DOS version reported ([dos] ver=), e.g. "3.30", "6.22", "7.10"
     floppies       {"A": image path, "B": ...}: the images are copied into the working
                    folder and mounted with imgmount -t floppy
@@ -202,6 +203,7 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                 steps += [{"key": int(k)}, {"sleep": 300}]
         wanted = ["EXIT.TXT", "ENV.TXT"] + (["OUT.TXT"] if redirect == "OUT.TXT" else [])
         wanted += (["SCREEN.TXT"] if screen else []) + list(collect or [])
+        cputype = cputype or os.environ.get("KESTRIX_CPUTYPE", "auto")
         job = {"conf": conf(machine, cputype, cycles, dosver, memsize, autoexec), "dir": c,
                "marker": MARKER_OUT, "collect": wanted, "keys": steps,
                "timeout": int(timeout * 1000)}

@@ -1,0 +1,135 @@
+// The MSP430-to-8086 translator: each form it knows gives its 8086 text,
+// the flags' meaning picks the jump, and what it does not know is refused
+// with the line and the instruction.
+#include "tools/m430to86.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestrix::m430 {
+
+namespace {
+
+// The 8086 lines of `code` (a function body), without the comments that
+// repeat the MSP430 lines.
+std::string body(const std::string& code) {
+  const std::string all = translate(code);
+  std::string out;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    std::string line = all.substr(start, end - start);
+    start = end == std::string::npos ? all.size() : end + 1;
+    if (line.rfind("\t#", 0) == 0 || line == "\t.code16" || line == "\t.arch i8086") continue;
+    out += line.substr(line.find_first_not_of('\t')) + "\n";
+  }
+  return out;
+}
+
+struct Form {
+  const char* msp430;
+  const char* i8086;
+};
+
+// clang-format off
+const Form kForms[] = {
+    // Registers in registers and in memory; immediates; byte writes clear
+    // the high byte of a register.
+    {"mov r13, r12",          "movw %dx, %ax\n"},
+    {"mov r9, r12",           "movw kx_r9, %ax\n"},
+    {"mov #5, r9",            "movw $5, kx_r9\n"},
+    {"mov.b r15, r12",        "movb %cl, %al\nmovb $0, %ah\n"},
+    {"mov.b #-1, r10",        "movw $255, %di\n"},
+    {"mov.b 1(r14), r10",     "movb 1(%si), %bl\nmovb $0, %bh\nmov %bx, %di\n"},
+    {"add r14, r12",          "addw %si, %ax\n"},
+    {"sub.b #1, r9",          "subb $1, kx_r9\nmovb $0, kx_r9+1\n"},
+    // Bases: SI and DI directly, others through BX, the stack through BP.
+    {"mov 2(r14), r15",       "movw 2(%si), %cx\n"},
+    {"mov 4(r12), r13",       "mov %ax, %bx\nmovw 4(%bx), %dx\n"},
+    {"mov 6(r1), r12",        "mov %sp, %bp\nmovw 6(%bp), %ax\n"},
+    {"mov &sym+2, r12",       "movw sym+2, %ax\n"},
+    {"mov #sym, r12",         "movw $sym, %ax\n"},
+    // Memory to memory goes through BX, the second base then through BP.
+    {"mov 2(r12), 4(r13)",    "mov %ax, %bx\nmovw 2(%bx), %bx\nmov %dx, %bp\nmovw %bx, 4(%bp)\n"},
+    // @Rn+ moves Rn on before the use, without touching the flags.
+    {"mov.b @r12+, r13",      "mov %ax, %bx\nlea 1(%bx), %ax\nmovb (%bx), %dl\nmovb $0, %dh\n"},
+    // Emulated forms, shifts, swaps, sign extension, calls.
+    {"clr r9",                "movw $0, kx_r9\n"},
+    {"rra r12",               "sarw $1, %ax\n"},
+    {"clrc\nrrc r13",         "clc\nshrw $1, %dx\n"},
+    {"swpb r12",              "xchg %ah, %al\n"},
+    {"sxt r12",               "cbw\ntest %ax, %ax\n"},
+    {"push #3",               "mov $3, %bx\npush %bx\n"},
+    {"pop r9",                "popw kx_r9\n"},
+    {"call #f",               "call f\n"},
+    {"call r11",              "call *kx_r11\n"},
+    {"bic #1, r12",           "andw $65534, %ax\n"},
+    {"ret",                   "ret\n"},
+};
+// clang-format on
+
+TEST(Translator, EachFormGivesItsCode) {
+  for (const Form& f : kForms) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
+}
+
+TEST(Translator, TheCarryJumpFollowsWhatSetTheFlags) {
+  struct Case {
+    const char* setter;
+    const char* jhs;  // MSP430 jhs: carry set
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"cmp r13, r12", "jae"},   // after a compare the carry is "no borrow"
+      {"add r13, r12", "jc"},    // after an addition it is the carry
+      {"bit #1, r12",  "jnz"},   // after BIT and AND it is "not zero"
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const std::string out = body(std::string(c.setter) + "\njhs .L1\n.L1:\nret");
+    EXPECT_NE(out.find(std::string(c.jhs) + " .L1\n"), std::string::npos) << c.setter << "\n"
+                                                                          << out;
+  }
+}
+
+TEST(Translator, TheStatusRegisterIsReadForTheFlagsThatStand) {
+  EXPECT_EQ(body("cmp r13, r12\nmov r2, r14"), "cmpw %dx, %ax\ncall kx_sr_sub\nmovw %bx, %si\n");
+  EXPECT_EQ(body("bit #1, r12\nmov r2, r14"), "testw $1, %ax\ncall kx_sr_logic\nmovw %bx, %si\n");
+}
+
+TEST(Translator, FlagsThatAreReadLaterAreKept) {
+  // BIS leaves the flags on MSP430; the 8086 OR does not.
+  EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njeq .L1\n.L1:\nret"),
+            "cmpw %dx, %ax\npushf\norw $1, %si\npopf\nje .L1\n.L1:\nret\n");
+}
+
+TEST(Translator, WhatItDoesNotKnowIsRefusedWithLineAndInstruction) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nop\naddc r13, r12",        "line 2: addc r13, r12: an instruction the translator does not know"},
+      {"rrc r12",                   "line 1: rrc r12: rrc with a carry that is not cleared first"},
+      {".L0:\njhs .L1",             "line 2: jhs .L1: a carry jump where the carry's meaning is not known"},
+      {"xor r13, r12\njge .L1",     "line 2: jge .L1: a signed jump where the overflow's meaning is not known"},
+      {"mov r13, r2",               "line 1: mov r13, r2: a write to the status register"},
+      {"mov 2(r0), r12",            "line 1: mov 2(r0), r12: an address based on r0"},
+      {"mov r16, r12",              "line 1: mov r16, r12: an unknown register in \"r16\""},
+      {"push.b r12",                "line 1: push.b r12: push.b"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    try {
+      translate(c.code);
+      ADD_FAILURE() << c.code << ": not refused";
+    } catch (const Refusal& r) {
+      EXPECT_EQ(std::string(r.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace kestrix::m430
