@@ -1,6 +1,6 @@
 """kestrix-sim --com against kestrix-sim: the same bytes on standard output
-and standard error and the same exit code; on a processor older than
-KESTRIX.COM needs, the refusal; the tool's own failures with exit code 2."""
+and standard error and the same exit code, on machines of every processor
+class; the tool's own failures with exit code 2."""
 import os
 import subprocess
 import tempfile
@@ -24,18 +24,13 @@ class SameOutput(unittest.TestCase):
             ["--machine", "at386-clone-enhanced", "--env-size", "32768", "--",
              "+DRVA", "+DRVB", "+DRVC", "+ENV", "+TENV"],
             ["--machine", "ps2-m80-20", "--", "+E", "+SYS", "+CPU", "DEBUG"],
+            ["--machine", "ibm-xt-hgc", "--", "VIDEO", "+SYS", "+CPU"],
+            ["--machine", "ibm-pc-cga", "--keys", "xs", "--", "V", "+P", "+CPU"],
+            ["--machine", "ibm-at-ega", "--", "+E", "+SYS", "+CPU"],
         ]
         for case in cases:
             with self.subTest(case=" ".join(case)):
                 self.assertEqual(sim("--com", COM, *case), sim(*case))
-
-    def test_an_8088_gets_the_refusal(self):
-        rc, out, err = sim("--com", COM, "--machine", "ibm-xt-hgc", "VIDEO")
-        self.assertEqual(rc, 255)
-        self.assertEqual(out, b"")
-        self.assertEqual(err, b"--- console screen ---\nKESTRIX needs an 80386 or later.\n"
-                              b"--- master environment ---\nCOMSPEC=C:\\COMMAND.COM\n"
-                              b"PATH=C:\\DOS\nPROMPT=$P$G\n--- exit code 255 ---\n")
 
 
 class ToolFailures(unittest.TestCase):
