@@ -69,7 +69,10 @@ def main():
     command_lines = a.command_lines or COMMAND_LINES
     if a.xt:
         machines = a.machine or ["cga"]
-        emulator, options = dosbox_x, dict(cycles="fixed 300", cputype="8086", emulator=dosbox_x)
+        # This emulator aborts now and then at the end of a redirected program:
+        # a session of many runs needs more tries.
+        emulator, options = dosbox_x, dict(cycles="fixed 300", cputype="8086", emulator=dosbox_x,
+                                           retries=20)
     else:
         machines = a.machine or ["svga_s3", "hercules"]
         emulator, options = dosbox, {}
