@@ -58,7 +58,7 @@ add_dependencies(kestrix_simcom_tests kestrix_com)
 target_compile_options(kestrix_simcom_tests PRIVATE ${KESTRIX_WARNINGS})
 target_include_directories(kestrix_simcom_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(kestrix_simcom_tests PRIVATE KESTRIX_HELP_TEXT="${KESTRIX_HELP_TEXT}"
-  KESTRIX_COM_FILE="${KESTRIX_COM}")
+  KESTRIX_COM_FILE="${KESTRIX_COM}" KESTRIX_COM_MAP="${CMAKE_BINARY_DIR}/dos/KESTRIX.map")
 target_link_libraries(kestrix_simcom_tests PRIVATE kestrix_simpc GTest::gtest GTest::gtest_main)
 gtest_discover_tests(kestrix_simcom_tests TEST_PREFIX simcom_ DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS sim-com)

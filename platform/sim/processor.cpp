@@ -212,18 +212,22 @@ void check(uc_err err, const char* what) {
 
 }  // namespace
 
-SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,
-              uint64_t maxInstructions) {
+namespace {
+
+// Loads `image` behind the PSP of `m` and runs it from `entry` with the
+// general registers of `in` (the segments are the PSP's, SP = FFFEh with a
+// zero word on the stack, so that a RET ends the run at PSP:0000) until it
+// ends. Fills `run` and gives back the registers as they stood at the end.
+Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
+             uint64_t maxInstructions, SimRun& run) {
   if (image.size() > kMaxComSize)
     throw std::runtime_error("the program is larger than 65,280 bytes");
-  m.setCommandTail(commandTail);
   m.costs = {};
   const uint16_t psp = m.psp;
   for (size_t i = 0; i < image.size(); ++i)
     m.setByte(psp, static_cast<uint16_t>(kLoadOffset + i), image[i]);
-  m.setWord(psp, 0xFFFE, 0);  // a RET ends the program at PSP:0000 (INT 20h)
+  m.setWord(psp, 0xFFFE, 0);
 
-  SimRun run;
   Cpu c(m, run);
   c.segBegin = SimMachine::linear(psp, 0);
   c.segEnd = c.segBegin + 0x10000;
@@ -239,15 +243,15 @@ SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::strin
   check(uc_mem_map_ptr(c.uc, 0, m.mem.size(), UC_PROT_ALL, m.mem.data()), "map memory");
   check(uc_mem_map_ptr(c.uc, 0x100000, 0x10000, UC_PROT_ALL, m.mem.data()), "map the wrap");
 
-  uc_hook code, intr, in, out, invalid;
+  uc_hook code, intr, inp, outp, invalid;
   check(uc_hook_add(c.uc, &code, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), &c, 1, 0),
         "code hook");
   check(uc_hook_add(c.uc, &intr, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), &c, 1, 0),
         "interrupt hook");
   check(
-      uc_hook_add(c.uc, &in, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), &c, 1, 0, UC_X86_INS_IN),
+      uc_hook_add(c.uc, &inp, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), &c, 1, 0, UC_X86_INS_IN),
       "IN hook");
-  check(uc_hook_add(c.uc, &out, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), &c, 1, 0,
+  check(uc_hook_add(c.uc, &outp, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), &c, 1, 0,
                     UC_X86_INS_OUT),
         "OUT hook");
   check(uc_hook_add(c.uc, &invalid, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(onInvalid), &c, 1,
@@ -256,11 +260,17 @@ SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::strin
 
   for (int id : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) c.setReg(id, psp);
   c.setReg(UC_X86_REG_SP, 0xFFFE);
-  c.setReg(UC_X86_REG_IP, kLoadOffset);
+  c.setReg(UC_X86_REG_IP, entry);
   c.setReg(UC_X86_REG_FLAGS, 0x0202);  // interrupts on
+  c.setReg(UC_X86_REG_AX, in.ax);
+  c.setReg(UC_X86_REG_BX, in.bx);
+  c.setReg(UC_X86_REG_CX, in.cx);
+  c.setReg(UC_X86_REG_DX, in.dx);
+  c.setReg(UC_X86_REG_SI, in.si);
+  c.setReg(UC_X86_REG_DI, in.di);
+  c.setReg(UC_X86_REG_BP, in.bp);
 
-  const uint64_t start = c.segBegin + kLoadOffset;
-  const uc_err err = uc_emu_start(c.uc, start, 0xFFFFFFFF, 0, 0);
+  const uc_err err = uc_emu_start(c.uc, c.segBegin + entry, 0xFFFFFFFF, 0, 0);
   if (!c.ended) {
     if (err == UC_ERR_INSN_INVALID)
       onInvalid(c.uc, &c);
@@ -270,8 +280,35 @@ SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::strin
       c.stop("the processor stopped at " + c.where() + " without an end of the program");
   }
   if (!run.fault.empty()) run.exitCode = -1;
+  Regs out;
+  out.ax = c.reg(UC_X86_REG_AX);
+  out.bx = c.reg(UC_X86_REG_BX);
+  out.cx = c.reg(UC_X86_REG_CX);
+  out.dx = c.reg(UC_X86_REG_DX);
+  out.si = c.reg(UC_X86_REG_SI);
+  out.di = c.reg(UC_X86_REG_DI);
+  out.bp = c.reg(UC_X86_REG_BP);
+  return out;
+}
+
+}  // namespace
+
+SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,
+              uint64_t maxInstructions) {
+  m.setCommandTail(commandTail);
+  SimRun run;
+  execute(m, image, kLoadOffset, Regs(), maxInstructions, run);
   finishRun(m, run);
   return run;
+}
+
+Regs callCom(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
+             std::string& fault) {
+  SimRun run;
+  const Regs out = execute(m, image, entry, in, kComInstructionBound, run);
+  fault = run.fault;
+  if (fault.empty() && run.exitCode != 0) fault = "the routine did not return";
+  return out;
 }
 
 std::vector<uint8_t> readComFile(const std::string& path) {

@@ -27,6 +27,14 @@ inline constexpr uint64_t kComInstructionBound = 50'000'000;
 SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,
               uint64_t maxInstructions = kComInstructionBound);
 
+// Calls the routine at offset `entry` of the program `image`, loaded as
+// runCom loads it, with the general registers of `in` (in the translated
+// core's convention: arguments in AX, DX, SI, CX), until it returns, and
+// gives back the registers then. `fault` says why it did not return, or is
+// empty. For tests that compare single routines of both builds.
+Regs callCom(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
+             std::string& fault);
+
 // The bytes of a .COM file: at most 65,280, so that it fits behind its PSP.
 // Throws std::runtime_error naming the file and the problem.
 std::vector<uint8_t> readComFile(const std::string& path);

@@ -1,0 +1,104 @@
+// Single routines of the core, called in KESTRIX.COM on the simulated
+// processor and in the host build on the same random inputs: the number
+// texts (32-bit arithmetic through the MSP430 helpers) and the string
+// type's erase (16-bit counts). Their addresses come from the link map.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/numtext.h"
+#include "common/pstring.h"
+#include "platform/sim/builder.h"
+#include "platform/sim/processor.h"
+#include "simcom/differences.h"
+
+namespace kestrix {
+
+namespace {
+
+// The routine's address in KESTRIX.COM: the map line that names it.
+uint16_t addressOf(const std::string& demangled) {
+  std::ifstream map(KESTRIX_COM_MAP);
+  for (std::string line; std::getline(map, line);) {
+    const size_t at = line.find(demangled);
+    const size_t hex = line.find("0x");
+    if (at != std::string::npos && hex != std::string::npos && hex < at)
+      return static_cast<uint16_t>(std::stoul(line.substr(hex), nullptr, 16));
+  }
+  ADD_FAILURE() << demangled << " is not in " << KESTRIX_COM_MAP;
+  return 0;
+}
+
+constexpr uint16_t kBuffer = 0xE800;  // above the program's data, below its stack
+
+class Routines : public testing::Test {
+ protected:
+  void SetUp() override { buildMachine(m_, defaultMachine()); }
+
+  Regs call(uint16_t entry, const Regs& in) {
+    std::string fault;
+    const Regs out = callCom(m_, comImage(), entry, in, fault);
+    EXPECT_EQ(fault, "");
+    return out;
+  }
+  std::string bytes(uint16_t ofs, unsigned n) const {
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) s += static_cast<char>(m_.byte(m_.psp, uint16_t(ofs + i)));
+    return s;
+  }
+
+  SimMachine m_;
+  std::mt19937 random_{16};
+};
+
+TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {
+  std::vector<uint32_t> values = {0,         1,          9,          10,          99,
+                                  100,       65535,      65536,      99999,       100000,
+                                  999999999, 1000000000, 2147483647, 2147483648u, 4294967295u};
+  for (int i = 0; i < 1000; ++i) values.push_back(random_() >> (random_() % 32));
+  const uint16_t unsignedAt = addressOf("kestrix::formatUnsigned(");
+  const uint16_t signedAt = addressOf("kestrix::formatSigned(");
+  for (uint32_t v : values) {
+    for (bool isSigned : {false, true}) {
+      char host[12];
+      const unsigned n =
+          isSigned ? formatSigned(static_cast<int32_t>(v), host) : formatUnsigned(v, host);
+      Regs in;
+      in.ax = static_cast<uint16_t>(v);
+      in.dx = static_cast<uint16_t>(v >> 16);
+      in.si = kBuffer;
+      const Regs out = call(isSigned ? signedAt : unsignedAt, in);
+      ASSERT_EQ(out.ax, n) << v << (isSigned ? " signed" : "");
+      EXPECT_EQ(bytes(kBuffer, n), std::string(host, n)) << v << (isSigned ? " signed" : "");
+    }
+  }
+}
+
+TEST_F(Routines, EraseAsTheHostBuildDoes) {
+  const uint16_t at = addressOf("kestrix::PStr<80u>::erase(");
+  for (int i = 0; i < 500; ++i) {
+    ST80 host;
+    for (unsigned k = random_() % 81; k > 0; --k)
+      host.append(static_cast<char>('A' + random_() % 26));
+    const unsigned pos = random_() % 90, count = random_() % 90;
+    m_.setByte(m_.psp, kBuffer, host.len);
+    for (unsigned k = 0; k < host.len; ++k)
+      m_.setByte(m_.psp, uint16_t(kBuffer + 1 + k), static_cast<uint8_t>(host.s[k]));
+    Regs in;
+    in.ax = kBuffer;
+    in.dx = static_cast<uint16_t>(pos);
+    in.si = static_cast<uint16_t>(count);
+    call(at, in);
+    host.erase(pos, count);
+    const std::string text(host.s, host.len);
+    ASSERT_EQ(m_.byte(m_.psp, kBuffer), host.len) << text << " " << pos << " " << count;
+    EXPECT_EQ(bytes(kBuffer + 1, host.len), text) << pos << " " << count;
+  }
+}
+
+}  // namespace
+
+}  // namespace kestrix
