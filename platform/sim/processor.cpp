@@ -45,6 +45,36 @@ struct Cpu {
     return v;
   }
   void setReg(int id, uint16_t v) { uc_reg_write(uc, id, &v); }
+
+  // The registers of an interrupt call from the processor, and back (the
+  // segments and the flags only when `all`).
+  Regs regs() {
+    Regs r;
+    r.ax = reg(UC_X86_REG_AX);
+    r.bx = reg(UC_X86_REG_BX);
+    r.cx = reg(UC_X86_REG_CX);
+    r.dx = reg(UC_X86_REG_DX);
+    r.bp = reg(UC_X86_REG_BP);
+    r.si = reg(UC_X86_REG_SI);
+    r.di = reg(UC_X86_REG_DI);
+    r.ds = reg(UC_X86_REG_DS);
+    r.es = reg(UC_X86_REG_ES);
+    r.flags = reg(UC_X86_REG_FLAGS);
+    return r;
+  }
+  void setRegs(const Regs& r, bool all) {
+    setReg(UC_X86_REG_AX, r.ax);
+    setReg(UC_X86_REG_BX, r.bx);
+    setReg(UC_X86_REG_CX, r.cx);
+    setReg(UC_X86_REG_DX, r.dx);
+    setReg(UC_X86_REG_BP, r.bp);
+    setReg(UC_X86_REG_SI, r.si);
+    setReg(UC_X86_REG_DI, r.di);
+    if (!all) return;
+    setReg(UC_X86_REG_DS, r.ds);
+    setReg(UC_X86_REG_ES, r.es);
+    setReg(UC_X86_REG_FLAGS, r.flags);
+  }
   uint8_t at(uint32_t linear) const { return m.mem[linear & 0xFFFFF]; }
 
   void stop(const std::string& why) {
@@ -140,17 +170,7 @@ void onInterrupt(uc_engine*, uint32_t intno, void* user) {
     c.stop("processor exception " + std::to_string(intno) + " at " + c.where());
     return;
   }
-  Regs r;
-  r.ax = c.reg(UC_X86_REG_AX);
-  r.bx = c.reg(UC_X86_REG_BX);
-  r.cx = c.reg(UC_X86_REG_CX);
-  r.dx = c.reg(UC_X86_REG_DX);
-  r.bp = c.reg(UC_X86_REG_BP);
-  r.si = c.reg(UC_X86_REG_SI);
-  r.di = c.reg(UC_X86_REG_DI);
-  r.ds = c.reg(UC_X86_REG_DS);
-  r.es = c.reg(UC_X86_REG_ES);
-  r.flags = c.reg(UC_X86_REG_FLAGS);
+  Regs r = c.regs();
   ++c.m.costs.intCalls;
   try {
     c.m.callInt(static_cast<uint8_t>(intno), r);
@@ -168,16 +188,7 @@ void onInterrupt(uc_engine*, uint32_t intno, void* user) {
     c.stop(std::string("INT ") + hex(intno, 2) + "h at " + c.where() + ": " + e.what());
     return;
   }
-  c.setReg(UC_X86_REG_AX, r.ax);
-  c.setReg(UC_X86_REG_BX, r.bx);
-  c.setReg(UC_X86_REG_CX, r.cx);
-  c.setReg(UC_X86_REG_DX, r.dx);
-  c.setReg(UC_X86_REG_BP, r.bp);
-  c.setReg(UC_X86_REG_SI, r.si);
-  c.setReg(UC_X86_REG_DI, r.di);
-  c.setReg(UC_X86_REG_DS, r.ds);
-  c.setReg(UC_X86_REG_ES, r.es);
-  c.setReg(UC_X86_REG_FLAGS, r.flags);
+  c.setRegs(r, true);
 }
 
 // IN and OUT of a byte, a word or a double word: the machine's byte ports
@@ -262,13 +273,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
   c.setReg(UC_X86_REG_SP, 0xFFFE);
   c.setReg(UC_X86_REG_IP, entry);
   c.setReg(UC_X86_REG_FLAGS, 0x0202);  // interrupts on
-  c.setReg(UC_X86_REG_AX, in.ax);
-  c.setReg(UC_X86_REG_BX, in.bx);
-  c.setReg(UC_X86_REG_CX, in.cx);
-  c.setReg(UC_X86_REG_DX, in.dx);
-  c.setReg(UC_X86_REG_SI, in.si);
-  c.setReg(UC_X86_REG_DI, in.di);
-  c.setReg(UC_X86_REG_BP, in.bp);
+  c.setRegs(in, false);
 
   const uc_err err = uc_emu_start(c.uc, c.segBegin + entry, 0xFFFFFFFF, 0, 0);
   if (!c.ended) {
@@ -280,15 +285,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
       c.stop("the processor stopped at " + c.where() + " without an end of the program");
   }
   if (!run.fault.empty()) run.exitCode = -1;
-  Regs out;
-  out.ax = c.reg(UC_X86_REG_AX);
-  out.bx = c.reg(UC_X86_REG_BX);
-  out.cx = c.reg(UC_X86_REG_CX);
-  out.dx = c.reg(UC_X86_REG_DX);
-  out.si = c.reg(UC_X86_REG_SI);
-  out.di = c.reg(UC_X86_REG_DI);
-  out.bp = c.reg(UC_X86_REG_BP);
-  return out;
+  return c.regs();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,23 +18,6 @@
 namespace kestrix {
 
 namespace {
-
-struct LibraryMachine {
-  std::string name;
-  nlohmann::json desc;
-};
-
-const std::vector<LibraryMachine>& library() {
-  static const std::vector<LibraryMachine> machines = [] {
-    std::vector<LibraryMachine> all;
-    for (const auto& f : std::filesystem::directory_iterator(KESTRIX_MACHINE_DIR))
-      if (f.path().extension() == ".json")
-        all.push_back({f.path().stem().string(), loadMachine(f.path().string())});
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return all;
-  }();
-  return machines;
-}
 
 // The keys of the pager, the monitor question and a few others.
 const char* const kKeys[] = {"{ESC}",   "{PGDN}", "{PGUP}", "{HOME}", "{END}", "{UP}",    "{DOWN}",

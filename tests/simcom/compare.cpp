@@ -5,8 +5,6 @@
 // the library, with that environment.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,23 +23,6 @@ void expectSame(const std::string& what, const SimMachine& host, const SimMachin
                 const BothRuns& b) {
   const std::string d = differences(host, twin, b);
   if (!d.empty()) ADD_FAILURE() << what << ":\n" << d;
-}
-
-struct LibraryMachine {
-  std::string name;
-  json desc;
-};
-
-const std::vector<LibraryMachine>& library() {
-  static const std::vector<LibraryMachine> machines = [] {
-    std::vector<LibraryMachine> all;
-    for (const auto& f : std::filesystem::directory_iterator(KESTRIX_MACHINE_DIR))
-      if (f.path().extension() == ".json")
-        all.push_back({f.path().stem().string(), loadMachine(f.path().string())});
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return all;
-  }();
-  return machines;
 }
 
 // The description without its environment when the run started on the

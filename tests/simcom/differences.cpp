@@ -1,9 +1,12 @@
 #include "simcom/differences.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/pc.h"
+#include "platform/sim/builder.h"
 #include "platform/sim/processor.h"
 
 namespace kestrix {
@@ -104,6 +107,18 @@ std::string caseName(const std::string& machine, const std::string& tail,
                      const std::deque<int>& keys) {
   return "machine " + machine + ", tail \"" + printable(tail) + "\", keys \"" + keyText(keys) +
          "\"";
+}
+
+const std::vector<LibraryMachine>& library() {
+  static const std::vector<LibraryMachine> machines = [] {
+    std::vector<LibraryMachine> all;
+    for (const auto& f : std::filesystem::directory_iterator(KESTRIX_MACHINE_DIR))
+      if (f.path().extension() == ".json")
+        all.push_back({f.path().stem().string(), loadMachine(f.path().string())});
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return all;
+  }();
+  return machines;
 }
 
 const std::vector<uint8_t>& comImage() {

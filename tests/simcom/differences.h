@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ const std::vector<uint8_t>& comImage();
 // left, port reads, every byte of the master environment block and the
 // memory outside the program.
 std::string differences(const SimMachine& host, const SimMachine& twin, const BothRuns& b);
+
+// The machine library, by file name, in name order.
+struct LibraryMachine {
+  std::string name;
+  nlohmann::json desc;
+};
+const std::vector<LibraryMachine>& library();
 
 // "machine M, tail "...", keys "..."", control bytes shown as \xNN.
 std::string caseName(const std::string& machine, const std::string& tail,
