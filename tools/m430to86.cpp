@@ -418,9 +418,6 @@ class Translator {
     return true;
   }
 
-  // dst := dst OP src for an 8086 two-operand instruction `op`
-  // (mov, add, sub, cmp, and, or, xor, test). `writes`: the result goes
-  // back into dst.
   // mov r2, X ... rra X; and #1, X leaves in X the Z flag of the moment
   // of the mov, as 0 or 1: with nothing between that touches X, and the
   // flags of rra unread, X is set at once and rra goes. Returns whether it
@@ -457,6 +454,18 @@ class Translator {
     return true;
   }
 
+  // A byte written to a register clears its high byte on MSP430.
+  void clearHighByte(const Operand& dst) {
+    if (dst.kind != Operand::kReg) return;
+    if (inMemory(dst.reg))
+      emit("movb $0, " + memReg(dst.reg) + "+1");
+    else
+      emit(std::string("movb $0, ") + reg8High(dst.reg));
+  }
+
+  // dst := dst OP src for an 8086 two-operand instruction `op`
+  // (mov, add, sub, cmp, and, or, xor, test). `writes`: the result goes
+  // back into dst.
   void binary(const std::string& op, const Operand& src, const Operand& dst, bool byte,
               bool writes) {
     if (dst.kind == Operand::kReg && dst.reg == kSr) {
@@ -511,12 +520,7 @@ class Translator {
       return;
     }
     emit(sized(op, byte) + " " + s.text + ", " + d.text);
-    if (byte && writes && dst.kind == Operand::kReg) {
-      if (inMemory(dst.reg))
-        emit("movb $0, " + memReg(dst.reg) + "+1");
-      else
-        emit(std::string("movb $0, ") + reg8High(dst.reg));
-    }
+    if (byte && writes) clearHighByte(dst);
   }
 
   // A one-operand instruction on dst in place (sar, shr, not-free forms):
@@ -533,12 +537,7 @@ class Translator {
       return;
     }
     emit(sized(op, byte) + " $1, " + d.text);
-    if (byte && dst.kind == Operand::kReg) {
-      if (inMemory(dst.reg))
-        emit("movb $0, " + memReg(dst.reg) + "+1");
-      else
-        emit(std::string("movb $0, ") + reg8High(dst.reg));
-    }
+    if (byte) clearHighByte(dst);
   }
 
   static std::string complement(const std::string& expr, bool byte) {
@@ -724,11 +723,8 @@ class Translator {
         emit(sized("and", !wide) + " " + (wide ? "%bx" : "%bl") + ", " + d.text);
         if (d.noByte) {
           emit("andw $255, " + d.text);
-        } else if (b && in.ops[1].kind == Operand::kReg) {
-          if (inMemory(in.ops[1].reg))
-            emit("movb $0, " + memReg(in.ops[1].reg) + "+1");
-          else
-            emit(std::string("movb $0, ") + reg8High(in.ops[1].reg));
+        } else if (b) {
+          clearHighByte(in.ops[1]);
         }
       }
       if (keepFlags) emit("popf");
