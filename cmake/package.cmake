@@ -18,6 +18,7 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME package COMMAND Python3::Interpreter
            ${CMAKE_SOURCE_DIR}/tests/package/test_package.py)
   set_tests_properties(package PROPERTIES
+    LABELS package
     ENVIRONMENT "KESTRIX_COM=${KESTRIX_COM}"
     FIXTURES_REQUIRED dosbox_programs
     SKIP_RETURN_CODE 77)
