@@ -51,7 +51,7 @@ class Edges(unittest.TestCase):
             self.skipTest("mkfs.fat (dosfstools) is not installed")
         r = self.r["drive"]
         self.assertEqual(r.exit, 0)
-        self.assertRegex(r.env_value("A"), r"^28\d\dK$")
+        self.assertEqual(r.env_value("A"), "2863K")
 
 
 if __name__ == "__main__":
