@@ -118,12 +118,18 @@ constexpr Rule kRules[] = {
 int findToken(const ST80& s, const char* tok, bool blankBeforeOnly) {
   unsigned n = 0;
   while (tok[n] != 0) ++n;
-  for (unsigned i = 1; i + n <= s.len; ++i) {
-    if (s.s[i - 1] != ' ') continue;
-    bool match = true;
-    for (unsigned k = 0; k < n && match; ++k) match = s.s[i + k] == tok[k];
-    if (!match) continue;
-    if (blankBeforeOnly || (i + n < s.len && s.s[i + n] == ' ')) return static_cast<int>(i);
+  // From blank to blank: only a blank can stand before the token. `last`
+  // is the last blank with room for the token behind it.
+  if (n >= s.len) return -1;
+  const char* const text = s.s;
+  const char* const last = text + (s.len - n - 1);
+  for (const char* b = text; b <= last; ++b) {
+    if (*b != ' ') continue;
+    unsigned k = 0;
+    while (k < n && b[1 + k] == tok[k]) ++k;
+    if (k < n) continue;
+    const unsigned i = static_cast<unsigned>(b - text) + 1;
+    if (blankBeforeOnly || (i + n < s.len && text[i + n] == ' ')) return static_cast<int>(i);
   }
   return -1;
 }

@@ -23,12 +23,12 @@ struct Measured {
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,    11180},
-    {{"VIDEO"},                                     160,    24036},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    54258},
-    {{"+SYS"},                                    32768,    64178},  // the free space cleared once
-    {{"+SYS", "+CPU"},                            32768,    69641},  // one more variable
-    {{"NP"},                                        160,  2804014},  // the whole help
+    {{"+E"},                                        160,    10951},
+    {{"VIDEO"},                                     160,    22519},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    48624},
+    {{"+SYS"},                                    32768,    63727},  // the free space cleared once
+    {{"+SYS", "+CPU"},                            32768,    68443},  // one more variable
+    {{"NP"},                                        160,  2803446},  // the whole help
 };
 // clang-format on
 
