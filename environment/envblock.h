@@ -33,7 +33,9 @@ class EnvBlock {
       if (ofs < winOfs_ || ofs - winOfs_ >= winLen_) load(ofs);
       const uint8_t* p = win_ + (ofs - winOfs_);
       const uint8_t* const end = win_ + winLen_;
-      while (p != end && *p != 0) ++p;
+      // memchr: one string instruction in KESTRIX.COM (platform/dos/runtime.S).
+      const void* zero = __builtin_memchr(p, 0, static_cast<size_t>(end - p));
+      p = zero != nullptr ? static_cast<const uint8_t*>(zero) : end;
       ofs = static_cast<uint16_t>(winOfs_ + (p - win_));
       if (p != end) return ofs;
     }

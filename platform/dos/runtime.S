@@ -1,8 +1,8 @@
 // What the translated core needs besides the machine: the MSP430 registers
 // that live in memory, the status register's image, the multiply and
-// divide helpers of the MSP430 ABI, memcpy and memset. Arguments in AX,
-// DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI), results in AX
-// or DX:AX; DI and the near words kx_r4 ... kx_r9 are kept.
+// divide helpers of the MSP430 ABI, memcpy, memchr and memset. Arguments
+// in AX, DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI),
+// results in AX or DX:AX; DI and the near words kx_r4 ... kx_r9 are kept.
 
         .code16
         .arch   i8086
@@ -164,6 +164,25 @@ memcpy:
         movw    %dx, %si
         cld
         rep movsb
+        popw    %di
+        ret
+
+// void* memchr(const void* s, int c, size_t n): the first byte c among the
+// n at s, or null.
+        .globl  memchr
+memchr:
+        pushw   %di
+        movw    %ax, %di
+        movw    %si, %cx
+        movb    %dl, %al
+        jcxz    1f
+        cld
+        repne scasb
+        jne     1f
+        leaw    -1(%di), %ax
+        popw    %di
+        ret
+1:      xorw    %ax, %ax
         popw    %di
         ret
 

@@ -23,11 +23,11 @@ struct Measured {
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,    10951},
-    {{"VIDEO"},                                     160,    22519},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    48624},
-    {{"+SYS"},                                    32768,    63727},  // the free space cleared once
-    {{"+SYS", "+CPU"},                            32768,    68443},  // one more variable
+    {{"+E"},                                        160,    10782},
+    {{"VIDEO"},                                     160,    21068},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    44940},
+    {{"+SYS"},                                    32768,    63207},  // the free space cleared once
+    {{"+SYS", "+CPU"},                            32768,    67536},  // one more variable
     {{"NP"},                                        160,  2803446},  // the whole help
 };
 // clang-format on
