@@ -4,12 +4,12 @@
     tools/bench/size_report.py BUILD_DIR
 
 Reads BUILD_DIR/KESTRIX.COM, BUILD_DIR/dos/KESTRIX.map and the DOS objects
-under BUILD_DIR/dos/. With link-time optimisation the map names only the
-functions and data objects, not their modules: each is given to the module
-that defines it (gcc-nm on the objects), to the module of its class, or to
-the one source file that defines a function of its name; functions of
-templates and inline functions of headers, and code inlined into another
-function, count where they ended up.
+under BUILD_DIR/dos/. Where the map names a function or data object but not
+its module, it is given to the module that defines it (gcc-nm on the
+objects), to the module of its class, or to the one source file that
+defines a function of its name; functions of templates and inline functions
+of headers, and code inlined into another function, count where they ended
+up.
 """
 
 import collections
