@@ -9,9 +9,21 @@ constexpr unsigned kMaxBits = 15;
 
 }  // namespace
 
+// A mask that walks down the byte, so that no bit needs a shift by a
+// variable count (a loop on a 16-bit processor without a barrel shifter).
+unsigned HelpReader::bit() {
+  const unsigned b = (kHelpPacked[byte_] & mask_) != 0;
+  mask_ = static_cast<uint8_t>(mask_ >> 1);
+  if (mask_ == 0) {
+    mask_ = 0x80;
+    ++byte_;
+  }
+  return b;
+}
+
 unsigned HelpReader::bits(unsigned n) {
   unsigned v = 0;
-  for (; n > 0; --n, ++bit_) v = v << 1 | ((kHelpPacked[bit_ >> 3] >> (~bit_ & 7)) & 1);
+  for (; n > 0; --n) v = v << 1 | bit();
   return v;
 }
 
@@ -20,7 +32,7 @@ unsigned HelpReader::decode(const uint8_t* code) {
   const uint8_t* symbols = code + kMaxBits;
   unsigned value = 0, first = 0;
   for (unsigned len = 0; len < kMaxBits; ++len) {
-    value |= bits(1);
+    value |= bit();
     const unsigned count = code[len];
     if (value - first < count) return symbols[value - first];
     symbols += count;

@@ -27,15 +27,17 @@ class HelpReader {
   int next(char* line);
 
  private:
+  unsigned bit();             // the next bit
   unsigned bits(unsigned n);  // the next n bits, most significant first
   unsigned decode(const uint8_t* code);
   char get();
 
-  uint16_t produced_ = 0;           // characters unpacked so far
-  uint16_t bit_ = kHelpBitsAt * 8;  // the next bit in kHelpPacked, counted from bit 7 of byte 0
-  uint16_t left_ = 0;               // characters left to copy of the current match
-  uint16_t dist_ = 0;               // its distance; 0 for a literal, stored in place beforehand
-  char window_[kHelpWindow];        // the last characters, indexed by produced_
+  uint16_t produced_ = 0;        // characters unpacked so far
+  uint16_t byte_ = kHelpBitsAt;  // the byte of kHelpPacked that holds the next bit
+  uint8_t mask_ = 0x80;          // that bit in it, from bit 7 down
+  uint16_t left_ = 0;            // characters left to copy of the current match
+  uint16_t dist_ = 0;            // its distance; 0 for a literal, stored in place beforehand
+  char window_[kHelpWindow];     // the last characters, indexed by produced_
 };
 
 }  // namespace kestrix

@@ -418,39 +418,58 @@ class Translator {
     return true;
   }
 
-  // mov r2, X ... rra X; and #1, X leaves in X the Z flag of the moment
-  // of the mov, as 0 or 1: with nothing between that touches X, and the
-  // flags of rra unread, X is set at once and rra goes. Returns whether it
-  // took the idiom.
-  bool zeroIdiom(const Insn& in) {
+  // mov r2, X ... and #1, X leaves in X the carry of the moment of the mov,
+  // as 0 or 1; mov r2, X ... rra X; and #1, X the Z flag. With nothing
+  // between that touches X (and the flags of rra unread), X is set at the
+  // mov with jumps, which keep the flags, and rra goes. Returns whether it
+  // took such an idiom.
+  bool statusBitIdiom(const Insn& in) {
     const Operand& x = in.ops[1];
     if (x.kind != Operand::kReg || x.reg == kSp || x.reg == kSr) return false;
+    auto isAndOne = [&x](const Insn& n) {
+      return n.mnem == "and" && !n.byte && n.label.empty() && n.ops.size() == 2 &&
+             n.ops[0].kind == Operand::kImm && n.ops[0].expr == "1" &&
+             n.ops[1].kind == Operand::kReg && n.ops[1].reg == x.reg;
+    };
     size_t j = i_ + 1;
     for (; j < code_.size(); ++j) {
       const Insn& n = code_[j];
       if (!n.label.empty() || !n.directive.empty()) return false;
-      if (n.mnem == "rra") break;
       if (n.mnem[0] == 'j' || n.mnem == "call" || n.mnem == "br" || n.mnem == "ret") return false;
-      for (const Operand& o : n.ops)
-        if (o.reg == x.reg) return false;
+      bool touches = false;
+      for (const Operand& o : n.ops) touches = touches || o.reg == x.reg;
+      if (touches) break;
     }
-    if (j + 1 >= code_.size()) return false;
-    const Insn& rra = code_[j];
-    const Insn& andOne = code_[j + 1];
-    if (rra.byte || rra.ops.size() != 1 || rra.ops[0].kind != Operand::kReg ||
-        rra.ops[0].reg != x.reg)
+    if (j >= code_.size()) return false;
+    const Insn& n = code_[j];
+    bool zero = false;
+    if (n.mnem == "rra" && !n.byte && n.ops.size() == 1 && n.ops[0].kind == Operand::kReg &&
+        j + 1 < code_.size() && isAndOne(code_[j + 1])) {
+      zero = true;
+    } else if (!isAndOne(n)) {
       return false;
-    if (andOne.mnem != "and" || andOne.byte || !andOne.label.empty() || andOne.ops.size() != 2 ||
-        andOne.ops[0].kind != Operand::kImm || andOne.ops[0].expr != "1" ||
-        andOne.ops[1].kind != Operand::kReg || andOne.ops[1].reg != x.reg)
-      return false;
+    }
+    // The jump taken when the bit is 0.
+    std::string whenClear;
+    if (zero) {
+      whenClear = "jnz";
+    } else {
+      switch (flags_) {
+        case Flags::kSub: whenClear = "jc"; break;  // C = no borrow
+        case Flags::kAdd:
+        case Flags::kShift: whenClear = "jnc"; break;  // C = carry
+        case Flags::kLogic:
+        case Flags::kXor: whenClear = "jz"; break;  // C = not Z
+        default: return false;
+      }
+    }
     const std::string dst = inMemory(x.reg) ? memReg(x.reg) : reg16(x.reg);
-    const std::string skip = ".Lkx_z" + std::to_string(labels_++);
+    const std::string skip = ".Lkx_sr" + std::to_string(labels_++);
     emit("movw $0, " + dst);
-    emit("jnz " + skip);
+    emit(whenClear + " " + skip);
     emit("movw $1, " + dst);
     out_ << skip << ":\n";
-    skipRra_ = j;
+    if (zero) skipRra_ = j;
     return true;
   }
 
@@ -685,7 +704,7 @@ class Translator {
       return instruction(two);
     }
     if (m == "mov" && !b && in.ops.size() == 2 && in.ops[0].kind == Operand::kReg &&
-        in.ops[0].reg == kSr && zeroIdiom(in))
+        in.ops[0].reg == kSr && statusBitIdiom(in))
       return;
     for (const Alu& a : kAlu) {
       if (m != a.msp) continue;
@@ -731,7 +750,7 @@ class Translator {
       return;
     }
     if (m == "rra" && i_ == skipRra_) {
-      out_ << "\t# (done by the Z idiom)\n";
+      out_ << "\t# (done by the status-bit idiom)\n";
       return;
     }
     if (m == "rra") {
@@ -837,7 +856,7 @@ class Translator {
   Flags flags_ = Flags::kUnknown;
   bool carryClear_ = false;    // clrc, and nothing since that sets the flags
   bool bpIsSp_ = false;        // BP holds the stack pointer
-  size_t skipRra_ = SIZE_MAX;  // the rra that a Z idiom made needless
+  size_t skipRra_ = SIZE_MAX;  // the rra that a status-bit idiom made needless
   int labels_ = 0;             // the translator's own local labels
   std::ostringstream out_;
 };

@@ -28,7 +28,7 @@ const Measured kMeasured[] = {
     {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    44940},
     {{"+SYS"},                                    32768,    63207},  // the free space cleared once
     {{"+SYS", "+CPU"},                            32768,    67536},  // one more variable
-    {{"NP"},                                        160,  2803446},  // the whole help
+    {{"NP"},                                        160,  2228847},  // the whole help
 };
 // clang-format on
 

@@ -97,6 +97,16 @@ TEST(Translator, TheStatusRegisterIsReadForTheFlagsThatStand) {
   EXPECT_EQ(body("bit #1, r12\nmov r2, r14"), "testw $1, %ax\ncall kx_sr_logic\nmovw %bx, %si\n");
 }
 
+TEST(Translator, AStatusBitTakenAsZeroOrOneIsSetWithJumps) {
+  // The carry after BIT is "not zero"; Z after rra is bit 1 of r2.
+  EXPECT_EQ(body("bit.b r13, r12\nmov r2, r14\nand #1, r14"),
+            "testb %dl, %al\nmovw $0, %si\njz .Lkx_sr0\nmovw $1, %si\n.Lkx_sr0:\n"
+            "andw $1, %si\n");
+  EXPECT_EQ(body("cmp r13, r12\nmov r2, r14\nmov r15, r12\nrra r14\nand #1, r14"),
+            "cmpw %dx, %ax\nmovw $0, %si\njnz .Lkx_sr0\nmovw $1, %si\n.Lkx_sr0:\n"
+            "movw %cx, %ax\nandw $1, %si\n");
+}
+
 TEST(Translator, FlagsThatAreReadLaterAreKept) {
   // BIS leaves the flags on MSP430; the 8086 OR does not.
   EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njeq .L1\n.L1:\nret"),
