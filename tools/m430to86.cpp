@@ -225,7 +225,6 @@ class Translator {
     enum Kind { kImm, kReg, kMem } kind = kReg;
     bool usesBx = false;  // BX holds its base or its value
     bool noByte = false;  // SI or DI in a byte operation: no byte half
-    int reg = -1;         // the MSP430 register, for a register operand
   };
 
   void emit(const std::string& s) { out_ << "\t" << s << "\n"; }
@@ -272,7 +271,6 @@ class Translator {
         l.text = o.expr;
         return l;
       case Operand::kReg:
-        l.reg = o.reg;
         if (o.reg == kSr) throw Refusal("the status register as an operand here");
         if (o.reg == 0 || o.reg == 3) throw Refusal("register r" + std::to_string(o.reg));
         if (inMemory(o.reg)) {
@@ -343,42 +341,25 @@ class Translator {
     return false;
   }
 
-  // Whether an instruction after the current one reads the flags before
-  // something sets them all again.
-  bool flagsLive() const {
+  // Whether an instruction after the current one reads the flags (only the
+  // carry, with `carryOnly`) before something sets them again; a jump, a
+  // return or a call ends the search.
+  bool flagsLive(bool carryOnly = false) const {
+    static const char* const kSetters[] = {"add", "sub",  "cmp", "and",  "bit", "xor", "tst",
+                                           "inc", "incd", "dec", "decd", "rra", "sxt", "inv"};
+    static const char* const kCarryReaders[] = {"jc", "jhs", "jnc", "jlo", "addc", "subc"};
     for (size_t j = i_ + 1; j < code_.size(); ++j) {
       const Insn& in = code_[j];
       if (!in.directive.empty() || in.mnem.empty()) continue;
       const std::string& m = in.mnem;
-      if ((m[0] == 'j' && m != "jmp") || m == "rrc") return true;
-      for (const Operand& o : in.ops)
-        if (o.kind == Operand::kReg && o.reg == kSr) return true;
-      static const char* const kSetters[] = {"add", "sub",  "cmp", "and",  "bit", "xor", "tst",
-                                             "inc", "incd", "dec", "decd", "rra", "sxt", "inv"};
-      for (const char* s : kSetters)
-        if (m == s) return false;
-      if (m == "jmp" || m == "br" || m == "ret" || m == "call") return false;
-    }
-    return false;
-  }
-
-  // Whether an instruction after the current one reads the carry before
-  // something sets it again.
-  bool carryLive() const {
-    static const char* const kReaders[] = {"jc", "jhs", "jnc", "jlo", "rrc", "addc", "subc"};
-    static const char* const kSetters[] = {"add",  "sub", "cmp",  "and", "bit", "xor", "tst", "inc",
-                                           "incd", "dec", "decd", "rra", "sxt", "inv", "clrc"};
-    for (size_t j = i_ + 1; j < code_.size(); ++j) {
-      const Insn& in = code_[j];
-      if (!in.directive.empty() || in.mnem.empty()) continue;
-      for (const char* r : kReaders)
-        if (in.mnem == r) return true;
-      for (const Operand& o : in.ops)
-        if (o.kind == Operand::kReg && o.reg == kSr) return true;
+      bool reads = m == "rrc" || (!carryOnly && m[0] == 'j' && m != "jmp");
+      for (const char* r : kCarryReaders) reads = reads || (carryOnly && m == r);
+      for (const Operand& o : in.ops) reads = reads || (o.kind == Operand::kReg && o.reg == kSr);
+      if (reads) return true;
+      if (carryOnly && m == "clrc") return false;
       for (const char* x : kSetters)
-        if (in.mnem == x) return false;
-      if (in.mnem == "jmp" || in.mnem == "br" || in.mnem == "ret" || in.mnem == "call")
-        return false;
+        if (m == x) return false;
+      if (m == "jmp" || m == "br" || m == "ret" || m == "call") return false;
     }
     return false;
   }
@@ -668,7 +649,7 @@ class Translator {
     if (in.ops.size() == 1 && in.ops[0].kind == Operand::kReg && *reg16(in.ops[0].reg) &&
         in.ops[0].reg != kSp && !b) {
       const std::string r = reg16(in.ops[0].reg);
-      if ((m == "inc" || m == "dec") && !carryLive()) {
+      if ((m == "inc" || m == "dec") && !flagsLive(true)) {
         emit(m + " " + r);
         flags_ = m == "inc" ? Flags::kAdd : Flags::kSub;
         return;
@@ -689,7 +670,7 @@ class Translator {
     }
     if (in.ops.size() == 2 && in.ops[0].kind == Operand::kImm && in.ops[1].kind == Operand::kReg &&
         *reg16(in.ops[1].reg) && in.ops[1].reg != kSp && !b && (m == "add" || m == "sub") &&
-        (in.ops[0].expr == "1" || in.ops[0].expr == "-1") && !carryLive()) {
+        (in.ops[0].expr == "1" || in.ops[0].expr == "-1") && !flagsLive(true)) {
       const bool up = (m == "add") == (in.ops[0].expr == "1");
       emit(std::string(up ? "inc " : "dec ") + reg16(in.ops[1].reg));
       flags_ = m == "add" ? Flags::kAdd : Flags::kSub;

@@ -25,17 +25,17 @@ void expectSame(const std::string& what, const SimMachine& host, const SimMachin
   if (!d.empty()) ADD_FAILURE() << what << ":\n" << d;
 }
 
-// The description without its environment when the run started on the
-// machine exactly as built (keys aside), else null.
-json plainCase(const SimMachine& start, const json& desc) {
+// Whether the run started on the default machine (its environment aside)
+// exactly as built, keys aside.
+bool onTheDefaultMachine(const SimMachine& start, const json& desc) {
+  json rest = desc, defaultRest = defaultMachine();
+  rest.erase("environment");
+  defaultRest.erase("environment");
+  if (rest != defaultRest) return false;
   SimMachine fresh;
   buildMachine(fresh, desc);
-  if (fresh.mem != start.mem || fresh.writeLimit != start.writeLimit ||
-      fresh.badHandles != start.badHandles || !start.stdoutText.empty())
-    return nullptr;
-  json rest = desc;
-  rest.erase("environment");
-  return rest;
+  return fresh.mem == start.mem && fresh.writeLimit == start.writeLimit &&
+         fresh.badHandles == start.badHandles && start.stdoutText.empty();
 }
 
 // The case once more on every library machine, with the case's environment
@@ -63,11 +63,7 @@ void acrossTheLibrary(const json& desc, const std::string& tail, const std::dequ
 void observe(SimMachine& m, const std::string& tail, const BothRuns& b) {
   const json desc = json::parse(m.description);
   expectSame(caseName(desc.value("comment", "?"), tail, b.start->keys), m, *m.twin, b);
-  json rest = plainCase(*b.start, desc);
-  if (rest.is_null()) return;
-  json defaultRest = defaultMachine();
-  defaultRest.erase("environment");
-  if (rest == defaultRest) acrossTheLibrary(desc, tail, b.start->keys);
+  if (onTheDefaultMachine(*b.start, desc)) acrossTheLibrary(desc, tail, b.start->keys);
 }
 
 class SecondBuild : public testing::Environment {
