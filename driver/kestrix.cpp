@@ -16,9 +16,15 @@ namespace {
 const char kNoSpace[] = "Insufficient environment space for ";
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
+// Room for the master environment's copy: static, not on the stack, for its
+// size, and not cleared at start, since it is read into before use.
+KX_NOINIT uint8_t masterBytes[EnvCopy::kCapacity];
+
 // The program's globals, alive for the whole run.
 struct Program {
-  explicit Program(Platform& pc) : rt(pc), misc(rt.console), CON(rt.console) {}
+  explicit Program(Platform& pc) : rt(pc), misc(rt.console), CON(rt.console) {
+    ENV.copy = &masterCopy;
+  }
 
   Runtime rt;
   Qwik qwik;
@@ -29,6 +35,7 @@ struct Program {
   ST80 COMMANDSTRG;
   ST20 VIDVARIABLE;
   uint16_t ERRLEVEL = 0;
+  EnvCopy masterCopy{masterBytes};
   ENVREC ENV;
   bool NOPAUSE = false;
   int16_t DOSERROR = 0;

@@ -1,10 +1,13 @@
 // An environment block seen as an array of `size()` bytes addressed from 0.
 // The block operations reach the block only through this view, so they run
-// unchanged on the command interpreter's memory and on a plain buffer.
+// unchanged on the command interpreter's memory, on a copy of it in the
+// program's own memory and on a plain buffer.
 //
 // Every access is confined to the block: a read at or past its end gives a
-// zero byte, and writes are cut at its end. Reads go through a small window
-// so that walking the block byte by byte costs one bulk read per window.
+// zero byte, and writes are cut at its end. Reads go through a view of
+// some of the block's bytes in near memory: a small window over far memory
+// that walking the block moves (one bulk read per window), or a copy of the
+// whole block that never moves.
 #pragma once
 
 #include <stddef.h>
@@ -18,25 +21,21 @@ class EnvBlock {
 
   uint8_t at(uint16_t ofs) {
     if (ofs >= len_) return 0;
-    uint16_t i = static_cast<uint16_t>(ofs - winOfs_);
-    if (ofs < winOfs_ || i >= winLen_) {
-      load(ofs);
-      i = 0;
-    }
-    return win_[i];
+    if (!inView(ofs)) bringIntoView(ofs);
+    return view_[ofs - viewOfs_];
   }
 
   // The offset of the zero byte that ends the string in which `ofs` stands,
   // or size() when no zero byte follows: a tight scan of the window.
   uint16_t endOfString(uint16_t ofs) {
     while (ofs < len_) {
-      if (ofs < winOfs_ || ofs - winOfs_ >= winLen_) load(ofs);
-      const uint8_t* p = win_ + (ofs - winOfs_);
-      const uint8_t* const end = win_ + winLen_;
+      if (!inView(ofs)) bringIntoView(ofs);
+      const uint8_t* p = view_ + (ofs - viewOfs_);
+      const uint8_t* const end = view_ + viewLen_;
       // memchr: one string instruction in KESTRIX.COM (platform/dos/runtime.S).
       const void* zero = __builtin_memchr(p, 0, static_cast<size_t>(end - p));
       p = zero != nullptr ? static_cast<const uint8_t*>(zero) : end;
-      ofs = static_cast<uint16_t>(winOfs_ + (p - win_));
+      ofs = static_cast<uint16_t>(viewOfs_ + (p - view_));
       if (p != end) return ofs;
     }
     return len_;
@@ -47,21 +46,15 @@ class EnvBlock {
     n = clip(ofs, n);
     if (n == 0) return;
     put(ofs, src, n);
-    winLen_ = 0;
   }
 
   // Sets `n` bytes from `ofs` to zero (cut at the block's end).
   void zero(uint16_t ofs, uint16_t n) {
     n = clip(ofs, n);
+    if (n == 0) return;
+    clear(ofs, n);
     const uint16_t end = static_cast<uint16_t>(ofs + n);
-    uint8_t buf[kChunk] = {};
-    for (uint16_t at = ofs; at < end;) {
-      uint16_t k = end - at < kChunk ? static_cast<uint16_t>(end - at) : kChunk;
-      store(at, buf, k);
-      at = static_cast<uint16_t>(at + k);
-    }
     if (ofs < zeroFrom_ && end >= zeroFrom_) zeroFrom_ = ofs;
-    winLen_ = 0;
   }
 
   // Sets every byte from `ofs` to the block's end to zero, leaving out those
@@ -95,7 +88,6 @@ class EnvBlock {
         put(static_cast<uint16_t>(dst + left), buf, k);
       }
     }
-    winLen_ = 0;
   }
 
   // Reads up to `n` bytes from `ofs` into `dst` (cut at the block's end);
@@ -109,56 +101,119 @@ class EnvBlock {
  protected:
   static constexpr uint16_t kChunk = 64;
 
-  // `zeroTail`: bytes at the block's end known to be zero.
-  explicit EnvBlock(uint16_t len, uint16_t zeroTail = 0)
-      : len_(len), zeroFrom_(static_cast<uint16_t>(len - (zeroTail < len ? zeroTail : len))) {}
+  // `zeroTail`: bytes at the block's end known to be zero; `view`: where
+  // the view's bytes stand, [viewOfs, viewOfs + viewLen) of the block.
+  constexpr EnvBlock(uint16_t len, uint16_t zeroTail, uint8_t* view, uint16_t viewOfs = 0,
+                     uint16_t viewLen = 0) {
+    reset(len, zeroTail, view, viewOfs, viewLen);
+  }
   ~EnvBlock() = default;
 
-  // The medium: called only with ranges that lie inside the block.
+  constexpr void reset(uint16_t len, uint16_t zeroTail, uint8_t* view, uint16_t viewOfs,
+                       uint16_t viewLen) {
+    len_ = len;
+    zeroFrom_ = static_cast<uint16_t>(len - (zeroTail < len ? zeroTail : len));
+    view_ = view;
+    viewOfs_ = viewOfs;
+    viewLen_ = viewLen;
+  }
+  void setView(uint16_t ofs, uint16_t n) {
+    viewOfs_ = ofs;
+    viewLen_ = n;
+  }
+
+  // The medium: called only with ranges that lie inside the block. A store
+  // or clear keeps the view true; `load` makes the view hold `ofs`.
   virtual void fetch(uint16_t ofs, void* dst, uint16_t n) = 0;
   virtual void store(uint16_t ofs, const void* src, uint16_t n) = 0;
+  virtual void clear(uint16_t ofs, uint16_t n) = 0;
+  virtual void bringIntoView(uint16_t ofs) = 0;
 
- private:
   uint16_t clip(uint16_t ofs, uint16_t n) const {
     if (ofs >= len_) return 0;
     uint16_t room = static_cast<uint16_t>(len_ - ofs);
     return n < room ? n : room;
   }
+
+ private:
+  bool inView(uint16_t ofs) const { return ofs >= viewOfs_ && ofs - viewOfs_ < viewLen_; }
   // A store of data: the bytes known to be zero now begin behind it.
   void put(uint16_t ofs, const void* src, uint16_t n) {
     store(ofs, src, n);
     const uint16_t end = static_cast<uint16_t>(ofs + n);
     if (end > zeroFrom_) zeroFrom_ = end;
   }
-  void load(uint16_t ofs) {
-    winOfs_ = ofs;
-    winLen_ = clip(ofs, kChunk);
-    fetch(ofs, win_, winLen_);
+
+  uint16_t len_ = 0;
+  uint16_t zeroFrom_ = 0;  // every byte from here to the end is known to be zero
+  uint8_t* view_ = nullptr;
+  uint16_t viewOfs_ = 0;
+  uint16_t viewLen_ = 0;
+};
+
+// A block in far memory, read through a window that walking it moves; the
+// window is dropped when the block changes.
+class WindowBlock : public EnvBlock {
+ protected:
+  explicit WindowBlock(uint16_t len, uint16_t zeroTail = 0) : EnvBlock(len, zeroTail, win_) {}
+  ~WindowBlock() = default;
+
+  // The far medium.
+  virtual void farRead(uint16_t ofs, void* dst, uint16_t n) = 0;
+  virtual void farWrite(uint16_t ofs, const void* src, uint16_t n) = 0;
+
+ private:
+  void fetch(uint16_t ofs, void* dst, uint16_t n) final { farRead(ofs, dst, n); }
+  void store(uint16_t ofs, const void* src, uint16_t n) final {
+    farWrite(ofs, src, n);
+    setView(0, 0);
+  }
+  void clear(uint16_t ofs, uint16_t n) final {
+    uint8_t buf[kChunk] = {};
+    const uint16_t end = static_cast<uint16_t>(ofs + n);
+    for (uint16_t at = ofs; at < end;) {
+      uint16_t k = end - at < kChunk ? static_cast<uint16_t>(end - at) : kChunk;
+      farWrite(at, buf, k);
+      at = static_cast<uint16_t>(at + k);
+    }
+    setView(0, 0);
+  }
+  void bringIntoView(uint16_t ofs) final {
+    const uint16_t n = clip(ofs, kChunk);
+    farRead(ofs, win_, n);
+    setView(ofs, n);
   }
 
-  uint16_t len_;
-  uint16_t zeroFrom_;  // every byte from here to the end is known to be zero
-  uint16_t winOfs_ = 0;
-  uint16_t winLen_ = 0;
   uint8_t win_[kChunk];
 };
 
-// A block in a plain byte buffer of `len` bytes.
-class BufferBlock final : public EnvBlock {
+// A block whose bytes all stand in near memory, `len` bytes at `buf`: the
+// view holds it whole and never moves.
+class BufferBlock : public EnvBlock {
  public:
-  BufferBlock(uint8_t* buf, uint16_t len) : EnvBlock(len), buf_(buf) {}
+  constexpr BufferBlock(uint8_t* buf, uint16_t len, uint16_t zeroTail = 0)
+      : EnvBlock(len, zeroTail, buf, 0, len), buf_(buf) {}
 
  protected:
-  void fetch(uint16_t ofs, void* dst, uint16_t n) override {
-    uint8_t* d = static_cast<uint8_t*>(dst);
-    for (uint16_t i = 0; i < n; ++i) d[i] = buf_[ofs + i];
+  constexpr void hold(uint8_t* buf, uint16_t len, uint16_t zeroTail) {
+    EnvBlock::reset(len, zeroTail, buf, 0, len);
+    buf_ = buf;
   }
-  void store(uint16_t ofs, const void* src, uint16_t n) override {
-    const uint8_t* s = static_cast<const uint8_t*>(src);
-    for (uint16_t i = 0; i < n; ++i) buf_[ofs + i] = s[i];
-  }
+  // Bytes [ofs, ofs + n) have been written.
+  virtual void changed(uint16_t, uint16_t) {}
 
  private:
+  void fetch(uint16_t ofs, void* dst, uint16_t n) final { __builtin_memcpy(dst, buf_ + ofs, n); }
+  void store(uint16_t ofs, const void* src, uint16_t n) final {
+    __builtin_memcpy(buf_ + ofs, src, n);
+    changed(ofs, n);
+  }
+  void clear(uint16_t ofs, uint16_t n) final {
+    __builtin_memset(buf_ + ofs, 0, n);
+    changed(ofs, n);
+  }
+  void bringIntoView(uint16_t) final {}  // never called: every byte is in view
+
   uint8_t* buf_;
 };
 

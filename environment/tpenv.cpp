@@ -10,15 +10,15 @@ namespace {
 // The block at ENVSEG:0000 in the command interpreter's memory.
 // What it learns of the zero bytes at the block's end goes back into the
 // record, so that later writes in the run need not clear them again.
-class FarBlock final : public EnvBlock {
+class FarBlock final : public WindowBlock {
  public:
   FarBlock(Platform& pc, const ENVREC& env)
-      : EnvBlock(env.ENVLEN, env.zeroTail), pc_(pc), env_(env), seg_(env.ENVSEG) {}
+      : WindowBlock(env.ENVLEN, env.zeroTail), pc_(pc), env_(env), seg_(env.ENVSEG) {}
   ~FarBlock() { env_.zeroTail = zeroTail(); }
 
  protected:
-  void fetch(uint16_t ofs, void* dst, uint16_t n) override { pc_.readBlock(seg_, ofs, dst, n); }
-  void store(uint16_t ofs, const void* src, uint16_t n) override {
+  void farRead(uint16_t ofs, void* dst, uint16_t n) override { pc_.readBlock(seg_, ofs, dst, n); }
+  void farWrite(uint16_t ofs, const void* src, uint16_t n) override {
     pc_.writeBlock(seg_, ofs, src, n);
   }
 
@@ -83,6 +83,12 @@ bool normalise(ST255& search) {
   return true;
 }
 
+// The copy of the record's block, or null when the block is worked on where
+// it stands.
+EnvCopy* copyOf(const ENVREC& env) {
+  return env.copy != nullptr && env.copy->holds(env.ENVSEG, env.ENVLEN) ? env.copy : nullptr;
+}
+
 }  // namespace
 
 void CLEARENVREC(ENVREC& env) {
@@ -90,37 +96,48 @@ void CLEARENVREC(ENVREC& env) {
   env.ENVLEN = 0;
   env.ENVPTR = 0;
   env.zeroTail = 0;
+  if (env.copy != nullptr) env.copy->drop();
 }
 
 void MASTERENV(Platform& pc, ENVREC& env) {
   CLEARENVREC(env);
   // The segment of the INT 2Eh vector is the resident interpreter's PSP
   // under most DOS shells; where it is not, the parent chain leads there.
-  if (ownerEnvironment(pc, pc.peekw(0, Ivt::segmentSlot(Ivt::kShellExecute)), env)) return;
-  uint16_t root = rootPsp(pc);
-  if (root != 0) ownerEnvironment(pc, root, env);
+  if (!ownerEnvironment(pc, pc.peekw(0, Ivt::segmentSlot(Ivt::kShellExecute)), env)) {
+    uint16_t root = rootPsp(pc);
+    if (root == 0 || !ownerEnvironment(pc, root, env)) return;
+  }
+  if (env.copy != nullptr) env.copy->load(pc, env.ENVSEG, env.ENVLEN);
 }
 
 uint16_t ENVFREE(Platform& pc, const ENVREC& env) {
   if (env.ENVSEG == 0) return 0;
+  if (EnvCopy* c = copyOf(env)) return tpenv::blockFree(*c);
   FarBlock b(pc, env);
   return tpenv::blockFree(b);
 }
 
 ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& search) {
   if (env.ENVSEG == 0) return ST255();
+  if (EnvCopy* c = copyOf(env)) return tpenv::blockGet(*c, search);
   FarBlock b(pc, env);
   return tpenv::blockGet(b, search);
 }
 
 bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& search, const ST255& value) {
   if (env.ENVSEG == 0) return false;
+  if (EnvCopy* c = copyOf(env)) {
+    const bool done = tpenv::blockSet(*c, search, value);
+    c->writeBack();
+    return done;
+  }
   FarBlock b(pc, env);
   return tpenv::blockSet(b, search, value);
 }
 
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
   if (env.ENVSEG == 0) return;
+  if (EnvCopy* c = copyOf(env)) return tpenv::blockDump(*c, out);
   FarBlock b(pc, env);
   tpenv::blockDump(b, out);
 }

@@ -13,6 +13,7 @@
 
 #include "common/pstring.h"
 #include "environment/envblock.h"
+#include "environment/envcopy.h"
 #include "platform/runtime.h"
 
 namespace kestrix {
@@ -25,6 +26,10 @@ struct ENVREC {
   // operations keep it, so that only the first change clears all the free
   // space.
   mutable uint16_t zeroTail = 0;
+  // Where MASTERENV copies the block, when it fits; the operations below
+  // then work on the copy and write back what they change before they
+  // return. Null: every operation works on the block where it stands.
+  EnvCopy* copy = nullptr;
 };
 
 // Largest block the module handles: 2048 paragraphs.
@@ -32,7 +37,8 @@ inline constexpr uint16_t kEnvMaxParas = 2048;
 
 void CLEARENVREC(ENVREC& env);
 
-// Finds the master environment; leaves `env` all zero when there is none.
+// Finds the master environment, and copies it into env.copy when there is
+// one and the block fits; leaves `env` all zero when there is none.
 // First through the segment of interrupt vector 2Eh (the interpreter's PSP),
 // then, when that fails, through the parent chain of the program's own PSP.
 // A block larger than kEnvMaxParas paragraphs is not accepted.

@@ -65,6 +65,14 @@ inline constexpr uint16_t kZeroFlag = 0x0040;
 #define KX_MACHINE_ABSTRACT = 0
 #endif
 
+// A static buffer that the program writes before it reads it: KESTRIX.COM
+// leaves it out of the memory it clears at start.
+#ifdef KESTRIX_DOS
+#define KX_NOINIT __attribute__((section(".noinit")))
+#else
+#define KX_NOINIT
+#endif
+
 class Platform {
  public:
   // Real-mode memory at segment:offset (the offset wraps within 64 KiB).

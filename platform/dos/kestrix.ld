@@ -29,9 +29,14 @@ SECTIONS
     *(COMMON)
     __bss_end = .;
   }
+  /* Buffers the program fills before it reads them: not cleared at start. */
+  .noinit __bss_end (NOLOAD) : {
+    *(.noinit .noinit.*)
+    __noinit_end = .;
+  }
   /DISCARD/ : {
     *(.eh_frame*) *(.comment) *(.note*) *(.debug*) *(.gnu*)
   }
   /* Leave at least 8 KiB of the segment for the stack. */
-  ASSERT(__bss_end <= 0xE000, "KESTRIX.COM: program and data leave no room for the stack")
+  ASSERT(__noinit_end <= 0xE000, "KESTRIX.COM: program and data leave no room for the stack")
 }

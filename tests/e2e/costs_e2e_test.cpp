@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "environment/envcopy.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
@@ -21,22 +22,30 @@ SimMachine::Costs costsOf(unsigned envBytes, const std::vector<std::string>& arg
 
 uint64_t farBytes(const SimMachine::Costs& c) { return c.bytesRead + c.bytesWritten; }
 
-// One more variable costs the same in a block of any size: a walk over the
-// strings in use, not over the whole block. Only the first change of a run
-// clears the free space, once.
+// A block that fits the program's copy is read once, whole, and a further
+// variable costs only the bytes it writes. A larger block is worked on where
+// it stands: one more variable walks the strings in use, not the whole block.
+// Only the first change of a run clears the free space, once.
 TEST(Costs, AVariableWriteGrowsWithTheBytesInUseOnly) {
-  uint64_t oneMore = 0;
+  // The zero byte behind the string is zero already, since the first clear.
+  const uint64_t cpuString = sizeof "CPU=80386" - 1;
+  const uint64_t detection = 5;  // what +CPU itself reads, outside the block
+  uint64_t readOfOneKb = 0;
   for (unsigned size : {160u, 1024u, 4096u, 32768u}) {
     SCOPED_TRACE(size);
     const auto one = costsOf(size, {"+SYS"});
     const auto two = costsOf(size, {"+SYS", "+CPU"});
-    const uint64_t extra = farBytes(two) - farBytes(one);
-    if (oneMore == 0) oneMore = extra;
-    EXPECT_EQ(extra, oneMore);
+    EXPECT_EQ(two.bytesWritten - one.bytesWritten, cpuString);
     EXPECT_LE(one.bytesWritten, size + 16);  // the free space cleared once, no more
+    if (size <= EnvCopy::kCapacity) {
+      EXPECT_EQ(two.bytesRead - one.bytesRead, detection);
+      if (size == 1024) readOfOneKb = one.bytesRead;
+      if (size == 4096) EXPECT_EQ(one.bytesRead - readOfOneKb, 4096u - 1024u);
+    } else {
+      // The default block holds three strings of some 40 bytes in all.
+      EXPECT_LE(two.bytesRead - one.bytesRead, detection + 400u);
+    }
   }
-  // The default block holds three strings of some 40 bytes in all.
-  EXPECT_LE(oneMore, 400u);
 }
 
 TEST(Costs, WholeRunsStayWithinBounds) {

@@ -1,5 +1,5 @@
 // Random sequences of set, get, free and list on random environment blocks,
-// well formed or not. Checks that no byte outside the block changes, that a
+// well formed or not, held in view whole or read through a window. Checks that no byte outside the block changes, that a
 // well-formed block stays well formed and agrees with a simple model of its
 // strings, and that a block without its closing empty string is never
 // changed.
@@ -31,6 +31,21 @@ class NullPlatform final : public TextPlatform {
   void pokeb(uint16_t, uint16_t, uint8_t) override { std::abort(); }
   void readBlock(uint16_t, uint16_t, void*, uint16_t) override { std::abort(); }
   void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override { std::abort(); }
+};
+
+// The block in a buffer reached as far memory is, through a moving window.
+class WindowedBuffer final : public WindowBlock {
+ public:
+  WindowedBuffer(uint8_t* buf, uint16_t len) : WindowBlock(len), buf_(buf) {}
+
+ protected:
+  void farRead(uint16_t ofs, void* dst, uint16_t n) override { std::memcpy(dst, buf_ + ofs, n); }
+  void farWrite(uint16_t ofs, const void* src, uint16_t n) override {
+    std::memcpy(buf_ + ofs, src, n);
+  }
+
+ private:
+  uint8_t* buf_;
 };
 
 struct Input {
@@ -129,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The block: strings from the input then the closing zero and leftovers,
   // or raw input bytes (which may hold no closing empty string at all).
-  const uint8_t shape = in.byte() % 4;
+  const uint8_t shapeByte = in.byte();
+  const uint8_t shape = shapeByte % 4;
+  const bool windowed = shapeByte & 4;  // the block in view whole, or through a window
   for (size_t i = 0; i < len; ++i) blk[i] = in.byte();
   if (shape == 0) {
     size_t at = 0;
@@ -158,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out.rewrite();
 
   for (unsigned step = 0; step < 64 && !in.done(); ++step) {
-    BufferBlock e(blk, static_cast<uint16_t>(len));
+    BufferBlock whole(blk, static_cast<uint16_t>(len));
+    WindowedBuffer window(blk, static_cast<uint16_t>(len));
+    EnvBlock& e = windowed ? static_cast<EnvBlock&>(window) : whole;
     const uint8_t op = in.byte() % 4;
     if (op == 0) {
       const std::string n = name(in), v = value(in);
