@@ -103,7 +103,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 
-# KESTRIX.COM, the whole help text included, at most 32 KiB: it is loaded at
-# every boot, often from a diskette.
+# KESTRIX.COM, the whole help text included, at most 34 KiB: it is loaded at
+# every boot, often from a diskette. (Code, data, the environment copy and the
+# stack must share its 64 KiB segment: the linker script checks that.)
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=32768 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=34816 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

@@ -69,15 +69,15 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
 
 }  // namespace
 
-void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause) {
+void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause, char* text) {
   const uint8_t columns = rt.console.columns();
   const unsigned barRows = (kBarWidth + columns - 1) / columns;
   // The first page shares the screen with the command line that ran the
   // program. On 80 columns: 23 lines, then 24 at every pause.
   Pager pager{rt, con, noPause, 0, columns, 1, kPageRows - barRows};
   int16_t lineCount = 1;
-  HelpReader help;
-  char line[kHelpLineMax];
+  HelpReader help(text);
+  const char* line;
   for (int n; (n = help.next(line)) >= 0;) {
     const unsigned len = static_cast<unsigned>(n);
     pager.pauseWrite(line, len, pager.pageFull(len), lineCount);

@@ -1,8 +1,8 @@
 // The built-in help text and its reader. The text as written is
 // console/helptext.txt; tools/helppack.cpp packs it at build time into
 // <build>/generated/helptext_packed.cpp (LZ77 over a window of kHelpWindow
-// characters, two canonical Huffman codes), and HelpReader unpacks it line
-// by line.
+// characters, two canonical Huffman codes), and HelpReader unpacks it into
+// a buffer as far as the lines asked for need.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +11,7 @@ namespace kestrix {
 
 constexpr unsigned kHelpLineMax = 79;  // characters in a line, without its end
 constexpr unsigned kHelpWindow = 4096;
+constexpr unsigned kHelpTextMax = 20480;  // the most the unpacked text may hold
 
 // The generated part.
 extern const uint16_t kHelpTextSize;   // characters in the text, every line ended by '\n'
@@ -22,22 +23,39 @@ extern const uint8_t kHelpPacked[];    // literal/length code, distance code, co
 // followed by its symbols in code order.
 class HelpReader {
  public:
-  // The next line, without its end, into `line` (room for kHelpLineMax
+  // `text`: room for kHelpTextMax characters.
+  explicit HelpReader(char* text);
+  // The next line, without its end, at `line` (at most kHelpLineMax
   // characters): its length, or -1 after the last line.
-  int next(char* line);
+  int next(const char*& line);
 
  private:
-  unsigned bit();             // the next bit
-  unsigned bits(unsigned n);  // the next n bits, most significant first
-  unsigned decode(const uint8_t* code);
-  char get();
+  // A code's symbols of up to `Bits` bits and their lengths, looked up by
+  // the next `Bits` bits of the text; length 0 for a longer code.
+  template <unsigned Bits>
+  struct Table {
+    static constexpr unsigned kBits = Bits;
+    uint8_t symbol[1u << Bits];
+    uint8_t length[1u << Bits];
+  };
+  template <unsigned Bits>
+  static void build(Table<Bits>& t, const uint8_t* code);
 
-  uint16_t produced_ = 0;        // characters unpacked so far
-  uint16_t byte_ = kHelpBitsAt;  // the byte of kHelpPacked that holds the next bit
-  uint8_t mask_ = 0x80;          // that bit in it, from bit 7 down
-  uint16_t left_ = 0;            // characters left to copy of the current match
-  uint16_t dist_ = 0;            // its distance; 0 for a literal, stored in place beforehand
-  char window_[kHelpWindow];     // the last characters, indexed by produced_
+  uint16_t peek() const;  // the next 16 bits, the first most significant
+  void drop(unsigned n);
+  unsigned take(unsigned n);  // the next n bits (at most 8) as a number, dropped
+  template <unsigned Bits>
+  unsigned decode(const Table<Bits>& t, const uint8_t* code);
+  unsigned decodeLong(const uint8_t* code);
+  void unpackTo(uint16_t end);
+
+  char* text_;
+  uint16_t produced_ = 0;  // characters unpacked so far
+  uint16_t line_ = 0;      // where the next line begins
+  uint16_t byte_;          // the byte of kHelpPacked that holds the next bit
+  uint8_t bit_ = 0;        // that bit in it, from bit 7 (0) down to bit 0 (7)
+  Table<9> litCodes_;  // 9 bits: as many as peek() always holds
+  Table<8> distCodes_;
 };
 
 }  // namespace kestrix

@@ -2,12 +2,6 @@
 
 namespace kestrix {
 
-namespace {
-
-bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }
-
-}  // namespace
-
 Args Args::fromPsp(Platform& pc) {
   uint16_t psp = pc.pspSegment();
   unsigned n = pc.peekb(psp, 0x80);

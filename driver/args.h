@@ -16,6 +16,9 @@ class Args {
   static Args fromTail(const char* p, unsigned n);
 
   unsigned count() const;
+  const ST127& tail() const { return tail_; }
+  // Whether `c` parts two words: a blank or a control character.
+  static bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }
   // The n-th word, counted from 1; empty when there is none.
   ST127 word(unsigned n) const;
 

@@ -10,43 +10,63 @@ using Flag = bool Options::*;
 // A word of the command string and the flags it sets to `value`.
 struct Token {
   const char* text;
+  uint8_t size;  // characters in text
   bool value;
   bool forcesRc;  // keeps DO_RC when the video report is switched off
+  int8_t drive;   // the drive flag it sets, 0 to 3 for A to D; -1 for none
   Flag flags[3];  // unused places are null
 };
 
-// In the order of the tests; a later row wins over an earlier one. The
-// drive words follow them: +DRVA, -DRVA, +DRVB, ... -DRVD.
+// In the order of the tests; a later row wins over an earlier one.
 // clang-format off
 constexpr Token kTokens[] = {
-    {"EDEBUG", true,  false, {&Options::ERRLEVELDEBUG, &Options::DO_ERRLEVEL, &Options::DO_DEBUG}},
-    {"DEBUG",  true,  false, {&Options::DO_DEBUG}},
-    {"-V",     false, false, {&Options::DO_VID, &Options::DO_RC}},
-    {"+V",     true,  false, {&Options::DO_VID, &Options::DO_RC}},
-    {"+E",     true,  false, {&Options::DO_ERRLEVEL}},
-    {"-E",     false, false, {&Options::DO_ERRLEVEL}},
-    {"+S",     true,  false, {&Options::DO_SHORT}},
-    {"-S",     false, false, {&Options::DO_SHORT}},
-    {"+SYS",   true,  false, {&Options::DO_SYS}},
-    {"-SYS",   false, false, {&Options::DO_SYS}},
-    {"+P",     true,  false, {&Options::DO_PROMPT}},
-    {"-P",     false, false, {&Options::DO_PROMPT}},
-    {"+CPU",   true,  false, {&Options::DO_CPU}},
-    {"-CPU",   false, false, {&Options::DO_CPU}},
-    {"+RC",    true,  true,  {&Options::DO_RC}},
-    {"-RC",    false, false, {&Options::DO_RC}},
-    {"+VER",   true,  false, {&Options::DO_VER}},
-    {"-VER",   false, false, {&Options::DO_VER}},
-    {"+SV",    true,  false, {&Options::DO_SHORT_VER}},
-    {"-SV",    false, false, {&Options::DO_SHORT_VER}},
-    {"+KBD",   true,  false, {&Options::DO_KBD}},
-    {"-KBD",   false, false, {&Options::DO_KBD}},
-    {"+TENV",  true,  false, {&Options::DO_TOTAL_ENVSPACE}},
-    {"-TENV",  false, false, {&Options::DO_TOTAL_ENVSPACE}},
-    {"+ENV",   true,  false, {&Options::DO_ENVSPACE}},
-    {"-ENV",   false, false, {&Options::DO_ENVSPACE}},
+    {"EDEBUG", 6, true,  false, -1,
+     {&Options::ERRLEVELDEBUG, &Options::DO_ERRLEVEL, &Options::DO_DEBUG}},
+    {"DEBUG", 5, true,  false, -1, {&Options::DO_DEBUG}},
+    {"-V",    2, false, false, -1, {&Options::DO_VID, &Options::DO_RC}},
+    {"+V",    2, true,  false, -1, {&Options::DO_VID, &Options::DO_RC}},
+    {"+E",    2, true,  false, -1, {&Options::DO_ERRLEVEL}},
+    {"-E",    2, false, false, -1, {&Options::DO_ERRLEVEL}},
+    {"+S",    2, true,  false, -1, {&Options::DO_SHORT}},
+    {"-S",    2, false, false, -1, {&Options::DO_SHORT}},
+    {"+SYS",  4, true,  false, -1, {&Options::DO_SYS}},
+    {"-SYS",  4, false, false, -1, {&Options::DO_SYS}},
+    {"+P",    2, true,  false, -1, {&Options::DO_PROMPT}},
+    {"-P",    2, false, false, -1, {&Options::DO_PROMPT}},
+    {"+CPU",  4, true,  false, -1, {&Options::DO_CPU}},
+    {"-CPU",  4, false, false, -1, {&Options::DO_CPU}},
+    {"+RC",   3, true,  true,  -1, {&Options::DO_RC}},
+    {"-RC",   3, false, false, -1, {&Options::DO_RC}},
+    {"+VER",  4, true,  false, -1, {&Options::DO_VER}},
+    {"-VER",  4, false, false, -1, {&Options::DO_VER}},
+    {"+SV",   3, true,  false, -1, {&Options::DO_SHORT_VER}},
+    {"-SV",   3, false, false, -1, {&Options::DO_SHORT_VER}},
+    {"+KBD",  4, true,  false, -1, {&Options::DO_KBD}},
+    {"-KBD",  4, false, false, -1, {&Options::DO_KBD}},
+    {"+TENV", 5, true,  false, -1, {&Options::DO_TOTAL_ENVSPACE}},
+    {"-TENV", 5, false, false, -1, {&Options::DO_TOTAL_ENVSPACE}},
+    {"+ENV",  4, true,  false, -1, {&Options::DO_ENVSPACE}},
+    {"-ENV",  4, false, false, -1, {&Options::DO_ENVSPACE}},
+    {"+DRVA", 5, true,  false,  0, {}},
+    {"-DRVA", 5, false, false,  0, {}},
+    {"+DRVB", 5, true,  false,  1, {}},
+    {"-DRVB", 5, false, false,  1, {}},
+    {"+DRVC", 5, true,  false,  2, {}},
+    {"-DRVC", 5, false, false,  2, {}},
+    {"+DRVD", 5, true,  false,  3, {}},
+    {"-DRVD", 5, false, false,  3, {}},
 };
 // clang-format on
+
+constexpr bool sizesAgree() {
+  for (const Token& t : kTokens) {
+    unsigned n = 0;
+    while (t.text[n] != 0) ++n;
+    if (n != t.size) return false;
+  }
+  return true;
+}
+static_assert(sizesAgree(), "a token's size is not that of its text");
 
 // The errorlevel rules work on this chain of flags: the four drives, then
 // the flags of kChainFlags. Its positions:
@@ -113,35 +133,35 @@ constexpr Rule kRules[] = {
 };
 // clang-format on
 
-// Position (0-based) of `tok` in `s` with a blank before it and, unless
-// `blankBeforeOnly`, a blank after it; -1 when there is none.
-int findToken(const ST80& s, const char* tok, bool blankBeforeOnly) {
-  unsigned n = 0;
-  while (tok[n] != 0) ++n;
-  // From blank to blank: only a blank can stand before the token. `last`
-  // is the last blank with room for the token behind it.
-  if (n >= s.len) return -1;
-  const char* const text = s.s;
-  const char* const last = text + (s.len - n - 1);
-  for (const char* b = text; b <= last; ++b) {
-    if (*b != ' ') continue;
+constexpr unsigned kTokenCount = sizeof kTokens / sizeof kTokens[0];
+
+// The row of kTokens, from the second on, whose text is the `n` characters
+// at `w`; 0 for none.
+unsigned tokenOf(const char* w, unsigned n) {
+  for (unsigned t = 1; t < kTokenCount; ++t) {
+    if (kTokens[t].size != n) continue;
+    const char* text = kTokens[t].text;
     unsigned k = 0;
-    while (k < n && b[1 + k] == tok[k]) ++k;
-    if (k < n) continue;
-    const unsigned i = static_cast<unsigned>(b - text) + 1;
-    if (blankBeforeOnly || (i + n < s.len && text[i + n] == ' ')) return static_cast<int>(i);
+    while (k < n && text[k] == w[k]) ++k;
+    if (k == n) return t;
   }
-  return -1;
+  return 0;
 }
 
-// Takes the first occurrence of `tok` out of `s`; FALSE when there is none.
-bool takeToken(ST80& s, const char* tok, bool blankBeforeOnly) {
-  int at = findToken(s, tok, blankBeforeOnly);
-  if (at < 0) return false;
-  unsigned n = 0;
-  while (tok[n] != 0) ++n;
-  s.erase(static_cast<unsigned>(at), n);
-  return true;
+// Takes "EDEBUG" out of `s` where it first follows a blank, also at the
+// start of a longer word, whose rest stays; FALSE when it does not occur.
+bool takeEdebug(ST80& s) {
+  const char* const tok = kTokens[0].text;
+  constexpr unsigned n = kTokens[0].size;
+  for (unsigned b = 0; b + n < s.len; ++b) {
+    if (s.s[b] != ' ') continue;
+    unsigned k = 0;
+    while (k < n && s.s[b + 1 + k] == tok[k]) ++k;
+    if (k < n) continue;
+    s.erase(b + 1, n);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -150,29 +170,54 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   o = Options{};
   bool forcedRc = false;
 
+  // The command string: a blank, then every argument upper case and
+  // followed by a blank, cut at 80 characters.
   commandStrg = " ";
-  unsigned count = args.count();
-  for (unsigned i = 1; i <= count; ++i) {
-    commandStrg.append(CAPS(args.word(i)));
-    commandStrg.append(' ');
+  const ST127& tail = args.tail();
+  bool inWord = false;
+  for (unsigned i = 0; i < tail.len; ++i) {
+    char c = tail.s[i];
+    if (Args::isSeparator(c)) {
+      if (inWord) commandStrg.append(' ');
+      inWord = false;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    commandStrg.append(c);
+    inWord = true;
   }
+  if (inWord) commandStrg.append(' ');
 
-  for (unsigned t = 0; t < sizeof kTokens / sizeof kTokens[0]; ++t) {
+  // Every other option is a whole word, with a blank on either side, and
+  // takes its first occurrence only. What is not taken, blanks left out,
+  // stays as the leftover word.
+  bool taken[kTokenCount] = {};
+  taken[0] = takeEdebug(commandStrg);
+  ST80 rest;
+  for (unsigned i = 0; i < commandStrg.len;) {
+    if (commandStrg.s[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const unsigned start = i;
+    while (i < commandStrg.len && commandStrg.s[i] != ' ') ++i;
+    const char* w = commandStrg.s + start;
+    const unsigned t = i < commandStrg.len ? tokenOf(w, i - start) : 0;
+    if (t != 0 && !taken[t])
+      taken[t] = true;
+    else
+      rest.append(w, i - start);
+  }
+  commandStrg = rest;
+
+  for (unsigned t = 0; t < kTokenCount; ++t) {
+    if (!taken[t]) continue;
     const Token& tok = kTokens[t];
-    if (!takeToken(commandStrg, tok.text, t == 0)) continue;
     for (Flag flag : tok.flags)
       if (flag != nullptr) o.*flag = tok.value;
+    if (tok.drive >= 0) o.DO_DRIVE[tok.drive] = tok.value;
     forcedRc |= tok.forcesRc;
   }
-  for (unsigned d = 0; d < 4; ++d) {
-    char plus[] = "+DRV?", minus[] = "-DRV?";
-    plus[4] = minus[4] = static_cast<char>('A' + d);
-    if (takeToken(commandStrg, plus, false)) o.DO_DRIVE[d] = true;
-    if (takeToken(commandStrg, minus, false)) o.DO_DRIVE[d] = false;
-  }
-
-  for (unsigned i = commandStrg.len; i-- > 0;)
-    if (commandStrg.s[i] == ' ') commandStrg.erase(i);
 
   bool others = o.DO_SYS || o.DO_CPU || o.DO_VER || o.DO_KBD || o.DO_ENVSPACE ||
                 o.DO_TOTAL_ENVSPACE || o.anyDrive();

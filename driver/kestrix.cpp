@@ -1,6 +1,7 @@
 #include "driver/kestrix.h"
 
 #include "console/givemsg9.h"
+#include "console/helptext.h"
 #include "console/miscutil.h"
 #include "detect/get.h"
 #include "detect/qwik.h"
@@ -16,9 +17,11 @@ namespace {
 const char kNoSpace[] = "Insufficient environment space for ";
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
-// Room for the master environment's copy: static, not on the stack, for its
-// size, and not cleared at start, since it is read into before use.
-KX_NOINIT uint8_t masterBytes[EnvCopy::kCapacity];
+// Room for the master environment's copy or the unpacked help, which never
+// share a run: static, not on the stack, for its size, and not cleared at
+// start, since it is written before it is read.
+constexpr unsigned kScratch = EnvCopy::kCapacity > kHelpTextMax ? EnvCopy::kCapacity : kHelpTextMax;
+KX_NOINIT uint8_t scratch[kScratch];
 
 // The program's globals, alive for the whole run.
 struct Program {
@@ -35,7 +38,7 @@ struct Program {
   ST80 COMMANDSTRG;
   ST20 VIDVARIABLE;
   uint16_t ERRLEVEL = 0;
-  EnvCopy masterCopy{masterBytes};
+  EnvCopy masterCopy{scratch};
   ENVREC ENV;
   bool NOPAUSE = false;
   int16_t DOSERROR = 0;
@@ -153,7 +156,7 @@ void Program::run() {
   CHECK(args, o, COMMANDSTRG, CON);
 
   if (args.count() == 0 || NOPAUSE) {
-    GIVE_MESSAGE(rt, CON, NOPAUSE);
+    GIVE_MESSAGE(rt, CON, NOPAUSE, reinterpret_cast<char*>(scratch));
   } else {
     if (o.ERRLEVELDEBUG)
       GETERRLEVELPARAMS(COMMANDSTRG, ERRLEVEL);

@@ -41,6 +41,24 @@ class EnvBlock {
     return len_;
   }
 
+  // Whether the `n` bytes at `ofs` are those at `text`; FALSE when they do
+  // not all lie inside the block.
+  bool holdsAt(uint16_t ofs, const char* text, uint16_t n) {
+    if (ofs >= len_ || n > len_ - ofs) return false;
+    if (!inView(ofs)) bringIntoView(ofs);
+    const uint16_t i = static_cast<uint16_t>(ofs - viewOfs_);
+    if (n <= viewLen_ - i) return __builtin_memcmp(view_ + i, text, n) == 0;
+    for (uint16_t k = 0; k < n; ++k)  // across the window's end
+      if (at(static_cast<uint16_t>(ofs + k)) != static_cast<uint8_t>(text[k])) return false;
+    return true;
+  }
+
+  // The offset of the closing empty string when a walk over the strings has
+  // found it since the block last changed, else kUnknown.
+  static constexpr uint16_t kUnknown = 0xFFFF;
+  uint16_t knownEnd() const { return end_; }
+  void learnEnd(uint16_t ofs) { end_ = ofs; }
+
   // Writes `n` bytes at `ofs` (cut at the block's end).
   void write(uint16_t ofs, const void* src, uint16_t n) {
     n = clip(ofs, n);
@@ -53,6 +71,7 @@ class EnvBlock {
     n = clip(ofs, n);
     if (n == 0) return;
     clear(ofs, n);
+    end_ = kUnknown;
     const uint16_t end = static_cast<uint16_t>(ofs + n);
     if (ofs < zeroFrom_ && end >= zeroFrom_) zeroFrom_ = ofs;
   }
@@ -70,23 +89,17 @@ class EnvBlock {
   // ranges must lie inside the block, else nothing is copied.
   void move(uint16_t dst, uint16_t src, uint16_t n) {
     if (clip(dst, n) != n || clip(src, n) != n || n == 0 || dst == src) return;
+    end_ = kUnknown;
+    // Downwards in rising chunks, upwards in falling ones: a chunk is read
+    // whole before it is written, and the write lands only on bytes read.
+    const bool down = dst < src;
     uint8_t buf[kChunk];
-    if (dst < src) {
-      // Downwards in rising chunks: a chunk is read whole before it is
-      // written, and the write lands only on bytes already read.
-      for (uint16_t done = 0; done < n;) {
-        uint16_t k = n - done < kChunk ? static_cast<uint16_t>(n - done) : kChunk;
-        fetch(static_cast<uint16_t>(src + done), buf, k);
-        put(static_cast<uint16_t>(dst + done), buf, k);
-        done = static_cast<uint16_t>(done + k);
-      }
-    } else {
-      for (uint16_t left = n; left > 0;) {
-        uint16_t k = left < kChunk ? left : kChunk;
-        left = static_cast<uint16_t>(left - k);
-        fetch(static_cast<uint16_t>(src + left), buf, k);
-        put(static_cast<uint16_t>(dst + left), buf, k);
-      }
+    for (uint16_t done = 0; done < n;) {
+      const uint16_t k = n - done < kChunk ? static_cast<uint16_t>(n - done) : kChunk;
+      const uint16_t at = down ? done : static_cast<uint16_t>(n - done - k);
+      fetch(static_cast<uint16_t>(src + at), buf, k);
+      put(static_cast<uint16_t>(dst + at), buf, k);
+      done = static_cast<uint16_t>(done + k);
     }
   }
 
@@ -116,6 +129,7 @@ class EnvBlock {
     view_ = view;
     viewOfs_ = viewOfs;
     viewLen_ = viewLen;
+    end_ = kUnknown;
   }
   void setView(uint16_t ofs, uint16_t n) {
     viewOfs_ = ofs;
@@ -140,6 +154,7 @@ class EnvBlock {
   // A store of data: the bytes known to be zero now begin behind it.
   void put(uint16_t ofs, const void* src, uint16_t n) {
     store(ofs, src, n);
+    end_ = kUnknown;
     const uint16_t end = static_cast<uint16_t>(ofs + n);
     if (end > zeroFrom_) zeroFrom_ = end;
   }
@@ -149,6 +164,7 @@ class EnvBlock {
   uint8_t* view_ = nullptr;
   uint16_t viewOfs_ = 0;
   uint16_t viewLen_ = 0;
+  uint16_t end_ = kUnknown;
 };
 
 // A block in far memory, read through a window that walking it moves; the

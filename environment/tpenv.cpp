@@ -73,9 +73,12 @@ uint16_t rootPsp(Platform& pc) {
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
-  search.upcase();  // in place, as STUPCASE does, without copying the string
-  for (unsigned i = 0; i < search.len; ++i)
-    if (search[i] == 0) return false;
+  // In place, as STUPCASE does, without copying the string.
+  for (unsigned i = 0; i < search.len; ++i) {
+    const char c = search.s[i];
+    if (c == 0) return false;
+    if (c >= 'a' && c <= 'z') search.s[i] = static_cast<char>(c - 'a' + 'A');
+  }
   if (search.empty() || search[search.len - 1] != '=') {
     if (search.len == ST255::kMax) return false;
     search.append('=');
@@ -148,12 +151,15 @@ void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
-  uint16_t ofs = 0;
+  uint16_t ofs = e->knownEnd();
+  if (ofs != EnvBlock::kUnknown) return ofs;
+  ofs = 0;
   while (ofs < e->size() && e->at(ofs) != 0) {
     SKIPASCIIZ(*e, ofs);
-    if (ofs >= e->size()) break;  // the last string runs to the end
+    if (ofs >= e->size()) return ofs;  // the last string runs to the end
     ++ofs;
   }
+  e->learnEnd(ofs);
   return ofs;
 }
 
@@ -166,23 +172,15 @@ uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
   if (!normalise(search)) return kNotFound;
   // The comparison is exact; only the searched name is upper-cased. `search`
   // holds no zero byte, so a match never runs past the end of a string.
+  const uint8_t first = static_cast<uint8_t>(search.s[0]);
   uint16_t ofs = 0;
-  while (ofs < e.size() && e.at(ofs) != 0) {
-    uint16_t matchOfs = ofs;
-    unsigned searchOfs = 0;
-    bool match;
-    do {
-      match = ofs < e.size() && e.at(ofs) == static_cast<uint8_t>(search[searchOfs]);
-      if (match) {
-        ++ofs;
-        ++searchOfs;
-      }
-    } while (match && searchOfs < search.len);
-    if (match) return matchOfs;
+  for (uint8_t c; ofs < e.size() && (c = e.at(ofs)) != 0;) {
+    if (c == first && e.holdsAt(ofs, search.s, search.len)) return ofs;
     SKIPASCIIZ(e, ofs);
-    if (ofs >= e.size()) break;
+    if (ofs >= e.size()) return kNotFound;
     ++ofs;
   }
+  e.learnEnd(ofs);  // the walk found the closing empty string on its way
   return kNotFound;
 }
 
@@ -245,14 +243,17 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
     e.move(ofs, static_cast<uint16_t>(matchOfs + 1), static_cast<uint16_t>(next - matchOfs - 1));
     next = static_cast<uint16_t>(next - oldLen - 1);
   }
+  uint16_t end = next;  // where the closing empty string will stand
   if (!value.empty()) {
     // The new string goes behind all the others.
     e.write(next, search.s, search.len);
     next = static_cast<uint16_t>(next + search.len);
     e.write(next, value.s, value.len);
     next = static_cast<uint16_t>(next + value.len);
+    end = static_cast<uint16_t>(next + 1);  // behind the new string's zero byte
   }
   e.clearFrom(next);
+  e.learnEnd(end);
   return true;
 }
 

@@ -80,7 +80,7 @@ void TextChannel::put(const char* p, unsigned n) {
     if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
     unsigned room = sizeof buf_ - used_;
     unsigned k = n < room ? n : room;
-    for (unsigned i = 0; i < k; ++i) buf_[used_ + i] = p[i];
+    __builtin_memcpy(buf_ + used_, p, k);
     used_ = static_cast<uint8_t>(used_ + k);
     p += k;
     n -= k;

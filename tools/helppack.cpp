@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
     << "#include \"console/helptext.h\"\n\n"
     << "namespace kestrix {\n\n"
     << "static_assert(kHelpWindow == " << window << ", \"packed for another window\");\n"
+    << "static_assert(" << text.size() << " <= kHelpTextMax, \"the text outgrows its buffer\");\n"
     << "const uint16_t kHelpTextSize = " << text.size() << ";\n";
   // The reader counts bits in 16 bits, and codes per length in a byte.
   const size_t tableBytes = 2 * kMaxBits + p.lit.symbols.size() + p.dist.symbols.size();
@@ -279,6 +280,7 @@ int main(int argc, char** argv) {
   o << "const uint16_t kHelpDistCodes = " << (kMaxBits + p.lit.symbols.size()) << ";\n";
   o << "const uint16_t kHelpBitsAt = " << tables.size() << ";\n";
   tables.insert(tables.end(), p.bits.begin(), p.bits.end());
+  tables.insert(tables.end(), 2, 0);  // the reader reads up to two bytes ahead
   writeArray(o, "kHelpPacked", tables);
   o << "\n}  // namespace kestrix\n";
   std::ofstream out(argv[2], std::ios::binary);

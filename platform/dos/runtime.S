@@ -1,6 +1,6 @@
 // What the translated core needs besides the machine: the MSP430 registers
 // that live in memory, the status register's image, the multiply and
-// divide helpers of the MSP430 ABI, memcpy, memchr and memset. Arguments
+// divide helpers of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
 // in AX, DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI),
 // results in AX or DX:AX; DI and the near words kx_r4 ... kx_r9 are kept.
 
@@ -184,6 +184,26 @@ memchr:
         ret
 1:      xorw    %ax, %ax
         popw    %di
+        ret
+
+// int memcmp(const void* a, const void* b, size_t n): the difference of the
+// first unequal bytes, unsigned, or 0.
+        .globl  memcmp
+memcmp:
+        pushw   %di
+        movw    %si, %cx
+        movw    %ax, %si
+        movw    %dx, %di
+        xorw    %ax, %ax
+        jcxz    1f
+        cld
+        repe cmpsb
+        je      1f
+        movb    -1(%si), %al
+        movb    -1(%di), %dl
+        xorb    %dh, %dh
+        subw    %dx, %ax
+1:      popw    %di
         ret
 
 // void* memset(void* dst, int c, size_t n)

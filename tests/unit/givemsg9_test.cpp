@@ -135,7 +135,8 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
 
   HelpRun run;
   try {
-    GIVE_MESSAGE(rt, con, nopause);
+    std::vector<char> text(kHelpTextMax);
+    GIVE_MESSAGE(rt, con, nopause, text.data());
     rt.output.close();  // as the driver does next: writes out what is buffered
   } catch (const SimExit& e) {
     run.end = HelpRun::End::Exited;
@@ -317,8 +318,9 @@ TEST(HelpText, LinesFitTheScreen) {
 // The packed text unpacks to the text as written, line by line.
 TEST(HelpText, ReaderGivesTheTextAsWritten) {
   const auto lines = helpLines();
-  HelpReader reader;
-  char line[kHelpLineMax];
+  std::vector<char> text(kHelpTextMax);
+  HelpReader reader(text.data());
+  const char* line;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int n = reader.next(line);
     ASSERT_GE(n, 0) << "ends early at line " << i + 1;
