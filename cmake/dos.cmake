@@ -56,6 +56,8 @@ endfunction()
 
 # TICKS.COM, the clock that scripts/bench.sh reads inside the emulator.
 kestrix_asm_com(ticks TICKS ${CMAKE_SOURCE_DIR}/tools/bench/ticks.S)
+# KEYS.COM, the key stuffer of the help benchmark.
+kestrix_asm_com(keys KEYS ${CMAKE_SOURCE_DIR}/tools/bench/keys.S)
 
 # kestrix_dos_objects(OUTVAR SOURCES...): one object per source under
 # <build>/dos/: a C++ file through clang (with the header dependencies from

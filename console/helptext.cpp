@@ -17,7 +17,7 @@ constexpr unsigned kMaxBits = 15;
 constexpr uint16_t kPow2[16] = {1,   2,    4,    8,    16,   32,    64,    128,
                                 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 
-HelpReader::HelpReader(char* text) : text_(text), byte_(kHelpBitsAt) {
+HelpReader::HelpReader(char* text) : text_(text), at_{kHelpPacked + kHelpBitsAt, 0} {
   build(litCodes_, kHelpPacked);
   build(distCodes_, kHelpPacked + kHelpDistCodes);
 }
@@ -40,71 +40,83 @@ void HelpReader::build(Table<Bits>& t, const uint8_t* code) {
 
 // Two bytes from the one that holds the next bit: the packed text ends in
 // two spare bytes for this look-ahead.
-uint16_t HelpReader::peek() const {
-  const uint8_t* p = kHelpPacked + byte_;
-  return static_cast<uint16_t>((p[0] << 8 | p[1]) * kPow2[bit_]);
+inline uint16_t HelpReader::peek(Cursor c) {
+  return static_cast<uint16_t>((c.byte[0] << 8 | c.byte[1]) * kPow2[c.bit]);
 }
 
-void HelpReader::drop(unsigned n) {
-  const unsigned at = bit_ + n;
-  byte_ = static_cast<uint16_t>(byte_ + (at >> 3));
-  bit_ = static_cast<uint8_t>(at & 7);
+inline void HelpReader::drop(Cursor& c, unsigned n) {
+  const unsigned at = c.bit + n;
+  c.byte += at >> 3;
+  c.bit = static_cast<uint16_t>(at & 7);
 }
 
-unsigned HelpReader::take(unsigned n) {
+inline unsigned HelpReader::take(Cursor& c, unsigned n) {
   if (n == 0) return 0;
-  const unsigned v = peek() / kPow2[16 - n];
-  drop(n);
+  const unsigned v = peek(c) / kPow2[16 - n];
+  drop(c, n);
   return v;
 }
 
 // One symbol: looked up by the next kBits bits, or for a longer code read
 // bit by bit as a canonical Huffman code.
 template <unsigned Bits>
-unsigned HelpReader::decode(const Table<Bits>& t, const uint8_t* code) {
-  const unsigned i = peek() >> (16 - Bits);
-  const unsigned len = t.length[i];
-  if (len == 0) return decodeLong(code);
-  drop(len);
-  return t.symbol[i];
+inline unsigned HelpReader::decode(Cursor& c, const Table<Bits>& t, const uint8_t* code) {
+  const unsigned i = peek(c) >> (16 - Bits);
+  unsigned len = t.length[i];
+  unsigned symbol = t.symbol[i];
+  if (len == 0) {
+    const uint16_t e = decodeLong(c, code);
+    len = e >> 8;
+    symbol = e & 0xFF;
+  }
+  drop(c, len);
+  return symbol;
 }
 
-__attribute__((noinline)) unsigned HelpReader::decodeLong(const uint8_t* code) {
+// A longer code's symbol in the low byte and its length in the high byte.
+__attribute__((noinline)) uint16_t HelpReader::decodeLong(Cursor c, const uint8_t* code) {
   const uint8_t* symbols = code + kMaxBits;
   unsigned value = 0, first = 0;
   for (unsigned len = 0; len < kMaxBits; ++len) {
-    value |= take(1);
+    value |= take(c, 1);
     const unsigned count = code[len];
-    if (value - first < count) return symbols[value - first];
+    if (value - first < count)
+      return static_cast<uint16_t>((len + 1) << 8 | symbols[value - first]);
     symbols += count;
     first = (first + count) << 1;
     value <<= 1;
   }
-  return '\n';  // not reached with the generated tables
+  return 1 << 8 | '\n';  // not reached with the generated tables
 }
 
-// Unpacks symbols until at least `end` characters stand in the text.
+// Unpacks symbols until at least `end` characters stand in the text. The
+// cursor and the end of the text stay in locals: a store into the text
+// could otherwise be taken to change them.
 void HelpReader::unpackTo(uint16_t end) {
-  while (produced_ < end) {
-    const unsigned s = decode(litCodes_, kHelpPacked);
+  Cursor c = at_;
+  char* to = text_ + produced_;
+  char* const stop = text_ + end;
+  while (to < stop) {
+    const unsigned s = decode(c, litCodes_, kHelpPacked);
     if (s < 128) {
-      text_[produced_++] = static_cast<char>(s);
+      *to++ = static_cast<char>(s);
       continue;
     }
     unsigned n = s - 128 + kMinMatch;
-    const unsigned k = decode(distCodes_, kHelpPacked + kHelpDistCodes);
+    const unsigned k = decode(c, distCodes_, kHelpPacked + kHelpDistCodes);
     unsigned dist = kPow2[k];
-    if (k > 8) dist += take(k - 8) << 8;
-    dist += take(k > 8 ? 8 : k);
-    char* to = text_ + produced_;
+    if (k > 8) dist += take(c, k - 8) << 8;
+    dist += take(c, k > 8 ? 8 : k);
     const char* from = to - dist;
-    produced_ = static_cast<uint16_t>(produced_ + n);
     if (dist >= n) {
       __builtin_memcpy(to, from, n);
+      to += n;
     } else {
       for (; n > 0; --n) *to++ = *from++;  // the match repeats itself
     }
   }
+  at_ = c;
+  produced_ = static_cast<uint16_t>(to - text_);
 }
 
 int HelpReader::next(const char*& line) {

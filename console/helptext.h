@@ -41,19 +41,24 @@ class HelpReader {
   template <unsigned Bits>
   static void build(Table<Bits>& t, const uint8_t* code);
 
-  uint16_t peek() const;  // the next 16 bits, the first most significant
-  void drop(unsigned n);
-  unsigned take(unsigned n);  // the next n bits (at most 8) as a number, dropped
+  // Where the next bit of the packed text stands: a byte, and a bit in it
+  // from 0 (bit 7) to 7 (bit 0). Kept in locals while unpacking.
+  struct Cursor {
+    const uint8_t* byte;
+    uint16_t bit;  // a word: byte variables cost more on this target
+  };
+  static uint16_t peek(Cursor c);  // the next 16 bits, the first most significant
+  static void drop(Cursor& c, unsigned n);
+  static unsigned take(Cursor& c, unsigned n);  // the next n bits (at most 8), dropped
   template <unsigned Bits>
-  unsigned decode(const Table<Bits>& t, const uint8_t* code);
-  unsigned decodeLong(const uint8_t* code);
+  static unsigned decode(Cursor& c, const Table<Bits>& t, const uint8_t* code);
+  static uint16_t decodeLong(Cursor c, const uint8_t* code);
   void unpackTo(uint16_t end);
 
   char* text_;
   uint16_t produced_ = 0;  // characters unpacked so far
   uint16_t line_ = 0;      // where the next line begins
-  uint16_t byte_;          // the byte of kHelpPacked that holds the next bit
-  uint8_t bit_ = 0;        // that bit in it, from bit 7 (0) down to bit 0 (7)
+  Cursor at_;              // the next bit of kHelpPacked
   Table<9> litCodes_;  // 9 bits: as many as peek() always holds
   Table<8> distCodes_;
 };

@@ -918,10 +918,64 @@ std::string dropRepeatedClears(const std::string& text) {
   return out;
 }
 
+bool isMemReg(const std::string& op) {
+  if (op.rfind("kx_r", 0) != 0 || op.size() == 4) return false;
+  for (size_t i = 4; i < op.size(); ++i)
+    if (op[i] < '0' || op[i] > '9') return false;
+  return true;
+}
+
+bool isBx(const std::string& op) { return op == "%bx" || op == "%bl" || op == "%bh"; }
+
+// Drops a load of BX from a memory register that BX holds already, as after
+// "movw %bx, kx_r7" or an earlier "mov kx_r7, %bx", when nothing between
+// writes BX or that register and no label lets control in from elsewhere.
+std::string dropBaseReloads(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, held;  // the memory register BX holds; empty for none
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("\t#", 0) == 0) {
+      out += l + "\n";
+      continue;
+    }
+    if (l.empty() || l[0] != '\t' || l[1] == '.') {  // a label or a directive
+      held.clear();
+      out += l + "\n";
+      continue;
+    }
+    const std::string insn = l.substr(1);
+    const size_t sp = insn.find(' ');
+    const std::string op = insn.substr(0, sp);
+    const std::vector<std::string> ops =
+        sp == std::string::npos ? std::vector<std::string>{} : splitOperands(insn.substr(sp + 1));
+    const bool mov = op == "mov" || op == "movw";
+    if (mov && ops.size() == 2 && ops[1] == "%bx" && isMemReg(ops[0])) {
+      if (held == ops[0]) continue;
+      held = ops[0];
+    } else if (mov && ops.size() == 2 && ops[0] == "%bx" && isMemReg(ops[1])) {
+      held = ops[1];
+    } else if (!held.empty()) {
+      const bool reads = op.rfind("cmp", 0) == 0 || op.rfind("test", 0) == 0 ||
+                         op.rfind("push", 0) == 0 || op.rfind("mul", 0) == 0 ||
+                         op.rfind("div", 0) == 0 || op.rfind("imul", 0) == 0 ||
+                         op.rfind("idiv", 0) == 0 || op[0] == 'j';
+      bool writes = op.rfind("call", 0) == 0 || op.rfind("ret", 0) == 0 ||
+                    op.rfind("int", 0) == 0 || op.rfind("xchg", 0) == 0;
+      if (!reads && !ops.empty()) {
+        const std::string& dst = ops.back();
+        writes = writes || isBx(dst) || dst == held || dst.rfind(held + "+", 0) == 0;
+      }
+      if (writes) held.clear();
+    }
+    out += l + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string translate(const std::string& msp430) {
-  return dropRepeatedClears(Translator(parse(msp430)).run());
+  return dropBaseReloads(dropRepeatedClears(Translator(parse(msp430)).run()));
 }
 
 }  // namespace kestrix::m430

@@ -57,6 +57,30 @@ def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000", emulat
     return result
 
 
+# The help benchmark's keys, as KEYS.COM takes them: PgDn 23 times, then End,
+# Home and Esc. A second KEYS serves its keys first, so the last ones go in
+# first. KEYS.COM answers the BIOS calls itself: the BIOS buffer holds 15.
+HELP_KEYS = ["KEYS 4F00 4700 011B", "KEYS " + " ".join(["5100"] * 23)]
+HELP_PAUSES = 26  # pauses of the pager before Esc ends it (each key after the first steps a line)
+
+
+def measure_help(ticks_com, keys_com, machine, cycles="fixed 3000", emulator=dosbox, **options):
+    """Emulated ms of the paged help with HELP_KEYS, per pause and in all."""
+    pre = ["TICKS I", "TICKS >> T.TXT"] + HELP_KEYS + ["EMPTY", "TICKS >> T.TXT"]
+    pre += HELP_KEYS + ["KESTRIX > NUL", "TICKS >> T.TXT"]
+    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
+                     files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM,
+                            "KEYS.COM": open(keys_com, "rb").read()},
+                     collect=["T.TXT"], **options)
+    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
+    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
+    if len(stamps) != 3:
+        raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not 3" % len(stamps))
+    t0, t1, t2 = stamps
+    total = ((t2 - t1) - (t1 - t0)) * 1000.0 / TIMER_HZ
+    return total / HELP_PAUSES, total
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("ticks_com")
@@ -64,6 +88,8 @@ def main():
     p.add_argument("--runs", type=int, default=20)
     p.add_argument("--xt", action="store_true",
                    help="DOSBox-X, cputype 8086, cga, fixed 300 cycles per millisecond")
+    p.add_argument("--help-keys", metavar="KEYS_COM",
+                   help="instead: the paged help with KEYS.COM stuffing PgDn x23, End, Home, Esc")
     p.add_argument("command_lines", nargs="*")
     a = p.parse_intermixed_args()
     command_lines = a.command_lines or COMMAND_LINES
@@ -79,6 +105,12 @@ def main():
     reason = emulator.available()
     if reason:
         print("emulated time: skipped, " + reason)
+        return 0
+    if a.help_keys:
+        print("%-12s%14s%12s" % ("machine", "ms per page", "ms in all"))
+        for m in machines:
+            page, total = measure_help(a.ticks_com, a.help_keys, m, **options)
+            print("%-12s%14.1f%12.1f" % (m, page, total))
         return 0
     if a.xt:
         # One session a command line: longer sessions of this emulator abort.
