@@ -135,10 +135,31 @@ constexpr Rule kRules[] = {
 
 constexpr unsigned kTokenCount = sizeof kTokens / sizeof kTokens[0];
 
+// The rows of kTokens from the second on, hashed by size and first and last
+// character, so that a word is compared with one or two of them only.
+constexpr unsigned kBuckets = 32;
+constexpr unsigned hashOf(const char* w, unsigned n) {
+  return (n + static_cast<uint8_t>(w[0]) + 3u * static_cast<uint8_t>(w[n - 1])) % kBuckets;
+}
+struct TokenIndex {
+  uint8_t first[kBuckets];    // a bucket's first row; 0 for none
+  uint8_t next[kTokenCount];  // the bucket's next row after this one; 0 for none
+};
+constexpr TokenIndex indexTokens() {
+  TokenIndex x{};
+  for (unsigned t = kTokenCount; t-- > 1;) {
+    const unsigned h = hashOf(kTokens[t].text, kTokens[t].size);
+    x.next[t] = x.first[h];
+    x.first[h] = static_cast<uint8_t>(t);
+  }
+  return x;
+}
+constexpr TokenIndex kIndex = indexTokens();
+
 // The row of kTokens, from the second on, whose text is the `n` characters
 // at `w`; 0 for none.
 unsigned tokenOf(const char* w, unsigned n) {
-  for (unsigned t = 1; t < kTokenCount; ++t) {
+  for (unsigned t = kIndex.first[hashOf(w, n)]; t != 0; t = kIndex.next[t]) {
     if (kTokens[t].size != n) continue;
     const char* text = kTokens[t].text;
     unsigned k = 0;

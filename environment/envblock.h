@@ -205,30 +205,17 @@ class WindowBlock : public EnvBlock {
 
 // A block whose bytes all stand in near memory, `len` bytes at `buf`: the
 // view holds it whole and never moves.
-class BufferBlock : public EnvBlock {
+class BufferBlock final : public EnvBlock {
  public:
-  constexpr BufferBlock(uint8_t* buf, uint16_t len, uint16_t zeroTail = 0)
-      : EnvBlock(len, zeroTail, buf, 0, len), buf_(buf) {}
-
- protected:
-  constexpr void hold(uint8_t* buf, uint16_t len, uint16_t zeroTail) {
-    EnvBlock::reset(len, zeroTail, buf, 0, len);
-    buf_ = buf;
-  }
-  // Bytes [ofs, ofs + n) have been written.
-  virtual void changed(uint16_t, uint16_t) {}
+  BufferBlock(uint8_t* buf, uint16_t len) : EnvBlock(len, 0, buf, 0, len), buf_(buf) {}
 
  private:
-  void fetch(uint16_t ofs, void* dst, uint16_t n) final { __builtin_memcpy(dst, buf_ + ofs, n); }
-  void store(uint16_t ofs, const void* src, uint16_t n) final {
+  void fetch(uint16_t ofs, void* dst, uint16_t n) override { __builtin_memcpy(dst, buf_ + ofs, n); }
+  void store(uint16_t ofs, const void* src, uint16_t n) override {
     __builtin_memcpy(buf_ + ofs, src, n);
-    changed(ofs, n);
   }
-  void clear(uint16_t ofs, uint16_t n) final {
-    __builtin_memset(buf_ + ofs, 0, n);
-    changed(ofs, n);
-  }
-  void bringIntoView(uint16_t) final {}  // never called: every byte is in view
+  void clear(uint16_t ofs, uint16_t n) override { __builtin_memset(buf_ + ofs, 0, n); }
+  void bringIntoView(uint16_t) override {}  // never called: every byte is in view
 
   uint8_t* buf_;
 };

@@ -1,6 +1,7 @@
-// The master environment block copied whole into the program's own memory:
-// read with one block move, worked on there, and only the bytes that
-// changed written back, with one block move, when the block must stand.
+// The master environment block copied into the program's own memory as far
+// as the operations read it: from its start, in block moves, as they walk
+// it. They work on the copy, and only the bytes that changed are written
+// back, with one block move, when the block must stand.
 #pragma once
 
 #include <stdint.h>
@@ -10,16 +11,16 @@
 
 namespace kestrix {
 
-class EnvCopy final : public BufferBlock {
+class EnvCopy final : public EnvBlock {
  public:
   // The largest block copied; a larger one is worked on where it stands.
   static constexpr uint16_t kCapacity = 0x5000;
 
   // `bytes`: kCapacity bytes of the program's own to copy into.
-  explicit constexpr EnvCopy(uint8_t* bytes) : BufferBlock(bytes, 0), bytes_(bytes) {}
+  explicit constexpr EnvCopy(uint8_t* bytes) : EnvBlock(0, 0, bytes), bytes_(bytes) {}
 
-  // Copies the block of `len` bytes at seg:0000. FALSE, and holding no
-  // block, when it is larger than kCapacity.
+  // Takes on the block of `len` bytes at seg:0000; nothing is read yet.
+  // FALSE, and holding no block, when it is larger than kCapacity.
   bool load(Platform& pc, uint16_t seg, uint16_t len);
   void drop() { seg_ = 0; }
   // Whether the copy is that of the block at `seg` of `len` bytes.
@@ -28,13 +29,21 @@ class EnvCopy final : public BufferBlock {
   void writeBack();
 
  private:
-  void changed(uint16_t ofs, uint16_t n) override;
+  static constexpr uint16_t kStep = 128;  // read ahead of a walk
 
+  void fetch(uint16_t ofs, void* dst, uint16_t n) override;
+  void store(uint16_t ofs, const void* src, uint16_t n) override;
+  void clear(uint16_t ofs, uint16_t n) override;
+  void bringIntoView(uint16_t ofs) override;
+  void reach(uint16_t end);  // reads the block up to `end`
+  void changed(uint16_t ofs, uint16_t n);
+
+  uint8_t* bytes_;
   Platform* pc_ = nullptr;
   uint16_t seg_ = 0;
+  uint16_t read_ = 0;  // the bytes copied so far: [0, read_)
   uint16_t changedFrom_ = 0;  // the changed bytes: [changedFrom_, changedTo_)
   uint16_t changedTo_ = 0;
-  uint8_t* bytes_;
 };
 
 }  // namespace kestrix

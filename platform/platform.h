@@ -83,6 +83,9 @@ class Platform {
                                uint16_t n) KX_MACHINE_ABSTRACT;
   KX_MACHINE_OP void writeBlock(uint16_t seg, uint16_t ofs, const void* src,
                                 uint16_t n) KX_MACHINE_ABSTRACT;
+  // The offset behind the last byte of seg:[ofs, ofs + n) that is not zero;
+  // `ofs` when all of them are zero.
+  KX_MACHINE_OP uint16_t nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n) KX_MACHINE_ABSTRACT;
 
   // I/O ports.
   KX_MACHINE_OP uint8_t inp(uint16_t port) KX_MACHINE_ABSTRACT;

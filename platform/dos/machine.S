@@ -56,6 +56,30 @@ _ZN7kestrix8Platform10writeBlockEttPKvt:
         popw    %di
         ret
 
+// uint16_t Platform::nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n): one
+// string instruction, down from the last byte while the bytes are zero.
+        .globl  _ZN7kestrix8Platform10nonZeroEndEttt
+_ZN7kestrix8Platform10nonZeroEndEttt:
+        pushw   %di
+        pushw   %es
+        movw    %ax, %es
+        movw    %si, %cx
+        movw    %dx, %bx                # the answer when all are zero
+        jcxz    1f
+        movw    %dx, %di
+        addw    %si, %di
+        decw    %di
+        xorb    %al, %al
+        std
+        repe scasb
+        cld
+        je      1f
+        leaw    2(%di), %bx             # DI stopped below the byte that is not zero
+1:      movw    %bx, %ax
+        popw    %es
+        popw    %di
+        ret
+
 // uint8_t Platform::inp(uint16_t port)
         .globl  _ZN7kestrix8Platform3inpEt
 _ZN7kestrix8Platform3inpEt:

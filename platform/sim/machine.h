@@ -166,6 +166,7 @@ class SimPlatform : public Platform {
   void pokeb(uint16_t seg, uint16_t ofs, uint8_t value) override;
   void readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n) override;
   void writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16_t n) override;
+  uint16_t nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n) override;
   uint8_t inp(uint16_t port) override;
   void outp(uint16_t port, uint8_t value) override;
   void intr(uint8_t vector, Regs& r) override;

@@ -35,6 +35,13 @@ void SimPlatform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16
   for (uint16_t i = 0; i < n; ++i) m_.setByte(seg, static_cast<uint16_t>(ofs + i), s[i]);
 }
 
+uint16_t SimPlatform::nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n) {
+  m_.costs.bytesRead += n;
+  for (uint16_t i = n; i > 0; --i)
+    if (m_.byte(seg, static_cast<uint16_t>(ofs + i - 1)) != 0) return static_cast<uint16_t>(ofs + i);
+  return ofs;
+}
+
 uint8_t SimPlatform::inp(uint16_t port) {
   ++m_.costs.portReads;
   return m_.portIn(port);

@@ -1,5 +1,6 @@
 // Random sequences of set, get, free and list on random environment blocks,
-// well formed or not, held in view whole or read through a window. Checks that no byte outside the block changes, that a
+// well formed or not, held in view whole, read through a window or copied
+// as far as the operations read it. Checks that no byte outside the block changes, that a
 // well-formed block stays well formed and agrees with a simple model of its
 // strings, and that a block without its closing empty string is never
 // changed.
@@ -46,6 +47,26 @@ class WindowedBuffer final : public WindowBlock {
 
  private:
   uint8_t* buf_;
+};
+
+// The block as far memory for the program's copy of it; the copy is read
+// and written back only through these.
+class BlockPlatform final : public TextPlatform {
+ public:
+  explicit BlockPlatform(uint8_t* blk) : blk_(blk) {}
+  void readBlock(uint16_t, uint16_t ofs, void* dst, uint16_t n) override {
+    std::memcpy(dst, blk_ + ofs, n);
+  }
+  void writeBlock(uint16_t, uint16_t ofs, const void* src, uint16_t n) override {
+    std::memcpy(blk_ + ofs, src, n);
+  }
+  uint16_t nonZeroEnd(uint16_t, uint16_t ofs, uint16_t n) override {
+    while (n > 0 && blk_[ofs + n - 1] == 0) --n;
+    return static_cast<uint16_t>(ofs + n);
+  }
+
+ private:
+  uint8_t* blk_;
 };
 
 struct Input {
@@ -146,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // or raw input bytes (which may hold no closing empty string at all).
   const uint8_t shapeByte = in.byte();
   const uint8_t shape = shapeByte % 4;
-  const bool windowed = shapeByte & 4;  // the block in view whole, or through a window
+  // The block in view whole, through a window, or copied as far as it is read.
+  const unsigned medium = (shapeByte >> 2) % 3;
   for (size_t i = 0; i < len; ++i) blk[i] = in.byte();
   if (shape == 0) {
     size_t at = 0;
@@ -174,14 +196,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out.assignHandle(1);
   out.rewrite();
 
+  BlockPlatform far(blk);
+  std::vector<uint8_t> room(EnvCopy::kCapacity);
+  EnvCopy copy(room.data());
+  copy.load(far, 1, static_cast<uint16_t>(len));  // for the whole run, as the program does
+
   for (unsigned step = 0; step < 64 && !in.done(); ++step) {
     BufferBlock whole(blk, static_cast<uint16_t>(len));
     WindowedBuffer window(blk, static_cast<uint16_t>(len));
-    EnvBlock& e = windowed ? static_cast<EnvBlock&>(window) : whole;
+    EnvBlock& e = medium == 0 ? static_cast<EnvBlock&>(whole)
+                  : medium == 1 ? static_cast<EnvBlock&>(window)
+                                : copy;
     const uint8_t op = in.byte() % 4;
     if (op == 0) {
       const std::string n = name(in), v = value(in);
       const bool ok = tpenv::blockSet(e, pstr(n), pstr(v));
+      copy.writeBack();
       std::string key;
       bool expect = false;
       // Only the closing "=" may stand in a name that is set, after at

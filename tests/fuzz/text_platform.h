@@ -20,6 +20,7 @@ class TextPlatform : public Platform {
   void pokeb(uint16_t, uint16_t, uint8_t) override {}
   void readBlock(uint16_t, uint16_t, void*, uint16_t) override {}
   void writeBlock(uint16_t, uint16_t, const void*, uint16_t) override {}
+  uint16_t nonZeroEnd(uint16_t, uint16_t ofs, uint16_t) override { return ofs; }
   uint8_t inp(uint16_t) override { return 0xFF; }
   void outp(uint16_t, uint8_t) override {}
   uint16_t flagsProbe(uint16_t v) override { return v; }

@@ -25,7 +25,10 @@ import dosbox_x  # noqa: E402
 
 TIMER_HZ = 1193182
 EMPTY_COM = bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
-COMMAND_LINES = ["+E", "VIDEO", "VIDEO +SYS +CPU +VER +KBD"]
+# In this order: "-V +ENV" runs with the variables of the line before it in
+# the block; "+SYS +TENV" less "+SYS" is the cost of one further variable.
+COMMAND_LINES = ["+E", "VIDEO", "VIDEO +SYS +CPU +VER +KBD", "-V +ENV", "+SYS", "+SYS +TENV"]
+FURTHER = ("+SYS +TENV", "+SYS")
 
 
 def clocks(line):
@@ -122,6 +125,9 @@ def main():
     print("%-*s" % (width, "command line") + "".join("%12s" % m for m in machines))
     for cmd in command_lines:
         print("%-*s" % (width, cmd) + "".join("%12.1f" % table[m][cmd] for m in machines))
+    if all(c in command_lines for c in FURTHER):
+        print("%-*s" % (width, "each further variable") +
+              "".join("%12.1f" % (table[m][FURTHER[0]] - table[m][FURTHER[1]]) for m in machines))
     return 0
 
 
