@@ -22,11 +22,10 @@ const int kEsc = 27;
 // 25 rows (taller screens page the same): what is left beside the status bar.
 const unsigned kPageRows = 25;
 
-// One GIVE_MESSAGE call: what its line writer reads and writes.
+// One paged GIVE_MESSAGE call: what its line writer reads and writes.
 struct Pager {
   Runtime& rt;
   TextChannel& con;
-  bool noPause;
   char key;
   uint8_t columns;    // the screen's width
   unsigned rows;      // screen rows filled since the last page pause
@@ -36,14 +35,14 @@ struct Pager {
   // end: a line as wide as the screen wraps, the line end adds a row.
   unsigned rowsOf(unsigned n) const { return n / columns + 1; }
   bool pageFull(unsigned n) const { return rows + rowsOf(n) > pageRows; }
-  void pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount);
+  void pauseWrite(const char* text, unsigned n, bool unconditional);
 };
 
 // Writes one help line, pausing first when a key is waiting or at a page
 // mark. An arrow key gives 0 and leaves its scan code waiting, so it steps
 // exactly one line: the next line pauses again and takes the scan code.
-void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t& lineCount) {
-  if (!noPause && (unconditional || rt.keyboard.pressed())) {
+void Pager::pauseWrite(const char* text, unsigned n, bool unconditional) {
+  if (unconditional || rt.keyboard.pressed()) {
     COLOR(rt.console, 15, 0);
     con.write(kStatusBar, kBarWidth);
     COLOR(rt.console, 7, 0);
@@ -58,10 +57,7 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
     if (key == kEsc) rt.halt(0);
     // Each wrap of the bar scrolled the screen by a row.
     rows = unconditional ? 0 : rows + wraps;
-  } else if (noPause && lineCount % 55 == 0) {
-    rt.output.write(kFormFeed);
   }
-  ++lineCount;
   rows += rowsOf(n);
   rt.output.write(text, n);
   rt.output.writeln();
@@ -70,17 +66,34 @@ void Pager::pauseWrite(const char* text, unsigned n, bool unconditional, int16_t
 }  // namespace
 
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause, char* text) {
-  const uint8_t columns = rt.console.columns();
-  const unsigned barRows = (kBarWidth + columns - 1) / columns;
-  // The first page shares the screen with the command line that ran the
-  // program. On 80 columns: 23 lines, then 24 at every pause.
-  Pager pager{rt, con, noPause, 0, columns, 1, kPageRows - barRows};
-  int16_t lineCount = 1;
   HelpReader help(text);
   const char* line;
-  for (int n; (n = help.next(line)) >= 0;) {
-    const unsigned len = static_cast<unsigned>(n);
-    pager.pauseWrite(line, len, pager.pageFull(len), lineCount);
+  if (noPause) {
+    // Unpaged: runs of lines as they stand in the text, with their line
+    // ends, and a form feed before every 55th line.
+    const char* run = nullptr;
+    unsigned runLen = 0;
+    int n;
+    for (unsigned lineCount = 1; (n = help.next(line)) >= 0; ++lineCount) {
+      if (lineCount % 55 == 0) {
+        if (run != nullptr) rt.output.write(run, runLen);
+        run = nullptr;
+        rt.output.write(kFormFeed);
+      }
+      if (run == nullptr) run = line;
+      runLen = static_cast<unsigned>(line + n + 2 - run);
+    }
+    if (run != nullptr) rt.output.write(run, runLen);
+  } else {
+    // The first page shares the screen with the command line that ran the
+    // program. On 80 columns: 23 lines, then 24 at every pause.
+    const uint8_t columns = rt.console.columns();
+    const unsigned barRows = (kBarWidth + columns - 1) / columns;
+    Pager pager{rt, con, 0, columns, 1, kPageRows - barRows};
+    for (int n; (n = help.next(line)) >= 0;) {
+      const unsigned len = static_cast<unsigned>(n);
+      pager.pauseWrite(line, len, pager.pageFull(len));
+    }
   }
   rt.output.write(kFormFeed);
 }

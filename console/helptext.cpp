@@ -7,7 +7,7 @@ namespace kestrix {
 namespace {
 
 constexpr unsigned kMinMatch = 3;  // the shortest match; length symbols are 128 and up
-constexpr unsigned kMaxBits = 15;
+constexpr unsigned kMaxBits = 15;  // the counts of a code in kHelpPacked
 
 }  // namespace
 
@@ -57,36 +57,12 @@ inline unsigned HelpReader::take(Cursor& c, unsigned n) {
   return v;
 }
 
-// One symbol: looked up by the next kBits bits, or for a longer code read
-// bit by bit as a canonical Huffman code.
+// One symbol, looked up by the next `Bits` bits.
 template <unsigned Bits>
-inline unsigned HelpReader::decode(Cursor& c, const Table<Bits>& t, const uint8_t* code) {
+inline unsigned HelpReader::decode(Cursor& c, const Table<Bits>& t) {
   const unsigned i = peek(c) >> (16 - Bits);
-  unsigned len = t.length[i];
-  unsigned symbol = t.symbol[i];
-  if (len == 0) {
-    const uint16_t e = decodeLong(c, code);
-    len = e >> 8;
-    symbol = e & 0xFF;
-  }
-  drop(c, len);
-  return symbol;
-}
-
-// A longer code's symbol in the low byte and its length in the high byte.
-__attribute__((noinline)) uint16_t HelpReader::decodeLong(Cursor c, const uint8_t* code) {
-  const uint8_t* symbols = code + kMaxBits;
-  unsigned value = 0, first = 0;
-  for (unsigned len = 0; len < kMaxBits; ++len) {
-    value |= take(c, 1);
-    const unsigned count = code[len];
-    if (value - first < count)
-      return static_cast<uint16_t>((len + 1) << 8 | symbols[value - first]);
-    symbols += count;
-    first = (first + count) << 1;
-    value <<= 1;
-  }
-  return 1 << 8 | '\n';  // not reached with the generated tables
+  drop(c, t.length[i]);
+  return t.symbol[i];
 }
 
 // Unpacks symbols until at least `end` characters stand in the text. The
@@ -97,13 +73,13 @@ void HelpReader::unpackTo(uint16_t end) {
   char* to = text_ + produced_;
   char* const stop = text_ + end;
   while (to < stop) {
-    const unsigned s = decode(c, litCodes_, kHelpPacked);
+    const unsigned s = decode(c, litCodes_);
     if (s < 128) {
       *to++ = static_cast<char>(s);
       continue;
     }
     unsigned n = s - 128 + kMinMatch;
-    const unsigned k = decode(c, distCodes_, kHelpPacked + kHelpDistCodes);
+    const unsigned k = decode(c, distCodes_);
     unsigned dist = kPow2[k];
     if (k > 8) dist += take(c, k - 8) << 8;
     dist += take(c, k > 8 ? 8 : k);
@@ -121,15 +97,15 @@ void HelpReader::unpackTo(uint16_t end) {
 
 int HelpReader::next(const char*& line) {
   if (line_ >= kHelpTextSize) return -1;
-  // A line and its end take at most kHelpLineMax + 1 characters.
-  const uint16_t want = static_cast<uint16_t>(line_ + kHelpLineMax + 1);
+  // A line and its end take at most kHelpLineMax + 2 characters.
+  const uint16_t want = static_cast<uint16_t>(line_ + kHelpLineMax + 2);
   unpackTo(want < kHelpTextSize ? want : kHelpTextSize);
   line = text_ + line_;
-  const void* nl = __builtin_memchr(line, '\n', static_cast<size_t>(produced_ - line_));
-  const char* end = nl != nullptr ? static_cast<const char*>(nl) : text_ + produced_;
+  const void* lf = __builtin_memchr(line, '\n', static_cast<size_t>(produced_ - line_));
+  const char* end = lf != nullptr ? static_cast<const char*>(lf) + 1 : text_ + produced_;
+  line_ = static_cast<uint16_t>(end - text_);
   const uint16_t n = static_cast<uint16_t>(end - line);
-  line_ = static_cast<uint16_t>(line_ + n + 1);
-  return n;
+  return n >= 2 ? n - 2 : 0;
 }
 
 }  // namespace kestrix

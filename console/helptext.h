@@ -12,9 +12,12 @@ namespace kestrix {
 constexpr unsigned kHelpLineMax = 79;  // characters in a line, without its end
 constexpr unsigned kHelpWindow = 4096;
 constexpr unsigned kHelpTextMax = 20480;  // the most the unpacked text may hold
+// The longest codes, of the literals and lengths and of the distances.
+constexpr unsigned kHelpLitBits = 8;
+constexpr unsigned kHelpDistBits = 8;
 
 // The generated part.
-extern const uint16_t kHelpTextSize;   // characters in the text, every line ended by '\n'
+extern const uint16_t kHelpTextSize;   // characters in the text, every line ended by CR LF
 extern const uint16_t kHelpDistCodes;  // where in kHelpPacked the distance code starts
 extern const uint16_t kHelpBitsAt;     // where the coded text starts
 extern const uint8_t kHelpPacked[];    // literal/length code, distance code, coded text
@@ -26,12 +29,13 @@ class HelpReader {
   // `text`: room for kHelpTextMax characters.
   explicit HelpReader(char* text);
   // The next line, without its end, at `line` (at most kHelpLineMax
-  // characters): its length, or -1 after the last line.
+  // characters): its length, or -1 after the last line. Its CR LF follows
+  // it, and the next line follows that.
   int next(const char*& line);
 
  private:
-  // A code's symbols of up to `Bits` bits and their lengths, looked up by
-  // the next `Bits` bits of the text; length 0 for a longer code.
+  // A code's symbols, of up to `Bits` bits, and their lengths, looked up by
+  // the next `Bits` bits of the text.
   template <unsigned Bits>
   struct Table {
     static constexpr unsigned kBits = Bits;
@@ -51,16 +55,15 @@ class HelpReader {
   static void drop(Cursor& c, unsigned n);
   static unsigned take(Cursor& c, unsigned n);  // the next n bits (at most 8), dropped
   template <unsigned Bits>
-  static unsigned decode(Cursor& c, const Table<Bits>& t, const uint8_t* code);
-  static uint16_t decodeLong(Cursor c, const uint8_t* code);
+  static unsigned decode(Cursor& c, const Table<Bits>& t);
   void unpackTo(uint16_t end);
 
   char* text_;
   uint16_t produced_ = 0;  // characters unpacked so far
   uint16_t line_ = 0;      // where the next line begins
   Cursor at_;              // the next bit of kHelpPacked
-  Table<9> litCodes_;  // 9 bits: as many as peek() always holds
-  Table<8> distCodes_;
+  Table<kHelpLitBits> litCodes_;
+  Table<kHelpDistBits> distCodes_;
 };
 
 }  // namespace kestrix

@@ -168,8 +168,10 @@ ST255 STUPCASE(ST255 str) {
   return str;
 }
 
-uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
-  if (!normalise(search)) return kNotFound;
+namespace {
+
+// SEARCHENV for a name normalised already.
+uint16_t findNormalised(EnvBlock& e, const ST255& search) {
   // The comparison is exact; only the searched name is upper-cased. `search`
   // holds no zero byte, so a match never runs past the end of a string.
   const uint8_t first = static_cast<uint8_t>(search.s[0]);
@@ -182,6 +184,12 @@ uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
   }
   e.learnEnd(ofs);  // the walk found the closing empty string on its way
   return kNotFound;
+}
+
+}  // namespace
+
+uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
+  return normalise(search) ? findNormalised(e, search) : kNotFound;
 }
 
 void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str) {
@@ -222,7 +230,7 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
   for (unsigned i = 0; i < value.len; ++i)
     if (value[i] == 0) return false;  // would end the string early
 
-  uint16_t ofs = SEARCHENV(e, search);
+  uint16_t ofs = findNormalised(e, search);
   uint16_t next = ENVNEXT(&e);
   if (next >= e.size()) return false;  // no closing empty string: full, left alone
   uint16_t newLen = static_cast<uint16_t>(search.len + value.len);

@@ -65,17 +65,26 @@ void TextChannel::close() {
 bool TextChannel::flushBuffer() {
   unsigned n = used_;
   used_ = 0;
+  return send(buf_, n);
+}
+
+bool TextChannel::send(const char* p, unsigned n) {
   if (n == 0) return true;
   if (console_) {
-    con_.write(buf_, static_cast<uint16_t>(n));
+    con_.write(p, static_cast<uint16_t>(n));
     return true;
   }
   uint16_t written = 0;
-  uint16_t err = dosWrite(con_.pc, handle_, buf_, static_cast<uint16_t>(n), written);
+  uint16_t err = dosWrite(con_.pc, handle_, p, static_cast<uint16_t>(n), written);
   return err == 0 && written == n;
 }
 
 void TextChannel::put(const char* p, unsigned n) {
+  // A piece as large as the buffer goes out whole, behind what is buffered.
+  if (n >= sizeof buf_) {
+    if (!flushBuffer() || !send(p, n)) runtimeError(con_, kErrDiskWrite);
+    return;
+  }
   while (n > 0) {
     if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
     unsigned room = sizeof buf_ - used_;

@@ -65,6 +65,7 @@ class TextChannel {
   void open(Mode mode);  // a DOS handle must be open in DOS
   void put(const char* p, unsigned n);
   bool flushBuffer();  // false on a failed write
+  bool send(const char* p, unsigned n);  // writes out at once; false on a failed write
 
   Console& con_;
   bool console_ = true;
