@@ -25,6 +25,15 @@ class EnvBlock {
     return view_[ofs - viewOfs_];
   }
 
+  // The bytes in view from `ofs`, which must lie inside the block: where
+  // they stand, and in `n` how many there are (at least one).
+  const uint8_t* span(uint16_t ofs, uint16_t& n) {
+    if (!inView(ofs)) bringIntoView(ofs);
+    const uint16_t i = static_cast<uint16_t>(ofs - viewOfs_);
+    n = static_cast<uint16_t>(viewLen_ - i);
+    return view_ + i;
+  }
+
   // The offset of the zero byte that ends the string in which `ofs` stands,
   // or size() when no zero byte follows: a tight scan of the window.
   uint16_t endOfString(uint16_t ofs) {

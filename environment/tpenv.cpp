@@ -149,15 +149,29 @@ namespace tpenv {
 
 void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
+namespace {
+
+// The offset behind the string that begins at `ofs`, whose bytes in view
+// are the `n` at `p`: behind its zero byte, or size() when it has none.
+uint16_t behindString(EnvBlock& e, uint16_t ofs, const uint8_t* p, uint16_t n) {
+  const void* zero = __builtin_memchr(p, 0, n);
+  ofs = zero != nullptr ? static_cast<uint16_t>(ofs + (static_cast<const uint8_t*>(zero) - p))
+                        : e.endOfString(static_cast<uint16_t>(ofs + n));
+  return ofs < e.size() ? static_cast<uint16_t>(ofs + 1) : ofs;
+}
+
+}  // namespace
+
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
   uint16_t ofs = e->knownEnd();
   if (ofs != EnvBlock::kUnknown) return ofs;
   ofs = 0;
-  while (ofs < e->size() && e->at(ofs) != 0) {
-    SKIPASCIIZ(*e, ofs);
-    if (ofs >= e->size()) return ofs;  // the last string runs to the end
-    ++ofs;
+  while (ofs < e->size()) {
+    uint16_t n;
+    const uint8_t* p = e->span(ofs, n);
+    if (*p == 0) break;
+    ofs = behindString(*e, ofs, p, n);
   }
   e->learnEnd(ofs);
   return ofs;
@@ -176,11 +190,15 @@ uint16_t findNormalised(EnvBlock& e, const ST255& search) {
   // holds no zero byte, so a match never runs past the end of a string.
   const uint8_t first = static_cast<uint8_t>(search.s[0]);
   uint16_t ofs = 0;
-  for (uint8_t c; ofs < e.size() && (c = e.at(ofs)) != 0;) {
-    if (c == first && e.holdsAt(ofs, search.s, search.len)) return ofs;
-    SKIPASCIIZ(e, ofs);
-    if (ofs >= e.size()) return kNotFound;
-    ++ofs;
+  while (ofs < e.size()) {
+    uint16_t n;
+    const uint8_t* p = e.span(ofs, n);
+    if (*p == 0) break;
+    if (*p == first) {
+      if (e.holdsAt(ofs, search.s, search.len)) return ofs;
+      p = e.span(ofs, n);  // the comparison may have moved the view
+    }
+    ofs = behindString(e, ofs, p, n);
   }
   e.learnEnd(ofs);  // the walk found the closing empty string on its way
   return kNotFound;

@@ -20,9 +20,8 @@ SimMachine::Costs costsOf(unsigned envBytes, const std::vector<std::string>& arg
   return runOn(desc, args).costs;
 }
 
-uint64_t farBytes(const SimMachine::Costs& c) { return c.bytesRead + c.bytesWritten; }
-
-// A block that fits the program's copy is read once, whole, and a further
+// A block that fits the program's copy is read once, as far as its strings
+// go, and its free space scanned once, by the first change; a further
 // variable costs only the bytes it writes. A larger block is worked on where
 // it stands: one more variable walks the strings in use, not the whole block.
 // Only the first change of a run clears the free space, once.
@@ -40,7 +39,9 @@ TEST(Costs, AVariableWriteGrowsWithTheBytesInUseOnly) {
     if (size <= EnvCopy::kCapacity) {
       EXPECT_EQ(two.bytesRead - one.bytesRead, detection);
       if (size == 1024) readOfOneKb = one.bytesRead;
-      if (size == 4096) EXPECT_EQ(one.bytesRead - readOfOneKb, 4096u - 1024u);
+      if (size == 4096) {
+        EXPECT_EQ(one.bytesRead - readOfOneKb, 4096u - 1024u);  // the longer scan
+      }
     } else {
       // The default block holds three strings of some 40 bytes in all.
       EXPECT_LE(two.bytesRead - one.bytesRead, detection + 400u);
