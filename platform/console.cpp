@@ -66,14 +66,19 @@ void Console::write(const char* p, uint16_t n) {
       continue;
     } else {
       if (moved) moveTo(col, row);
+      // A run of the same character, as far as the row goes, in one call.
+      uint16_t k = 1;
+      while (i + k < n && static_cast<uint8_t>(p[i + k]) == c && col + k < cols) ++k;
       Regs w;
-      w.ah = 0x09;  // character and attribute at the cursor
+      w.ah = 0x09;  // character and attribute at the cursor, k times
       w.al = c;
       w.bh = pg;
       w.bl = attr;
-      w.cx = 1;
+      w.cx = k;
       pc.intr(0x10, w);
-      if (++col >= cols) {
+      i = static_cast<uint16_t>(i + k - 1);
+      col = static_cast<uint8_t>(col + k);
+      if (col >= cols) {
         col = 0;
         lineFeed();
       }

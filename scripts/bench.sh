@@ -4,9 +4,11 @@
 #     module, data);
 #  2. emulated milliseconds per run for several command lines on svga_s3 and
 #     hercules in DOSBox 0.74 at a fixed 3000 cycles per millisecond, each as
-#     (20 runs - 20 runs of an empty .COM) / 20 in one session; and at about
-#     the speed of a 4.77 MHz PC/XT: DOSBox-X, cputype 8086, cga, a fixed 300
-#     cycles per millisecond, 5 runs each;
+#     (20 runs - 20 runs of an empty .COM) / 20 in one session, and the cost
+#     of each further variable; NP > NUL; the paged help with the keys PgDn
+#     x23, End, Home and Esc stuffed by KEYS.COM, per page; and the same at
+#     about the speed of a 4.77 MHz PC/XT: DOSBox-X, cputype 8086, cga, a
+#     fixed 300 cycles per millisecond, 5 runs each;
 #  3. the simulated machine's cost counts, the same on every host;
 #  4. the instructions KESTRIX.COM itself runs on the simulated processor,
 #     also the same on every host.
@@ -17,7 +19,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kestrix_com ticks kestrix-sim >/dev/null
+cmake --build "$build" --target kestrix_com ticks keys kestrix-sim >/dev/null
 
 echo "== Size"
 python3 "$root/tools/bench/size_report.py" "$build"
@@ -25,13 +27,22 @@ python3 "$root/tools/bench/size_report.py" "$build"
 # TICKS.COM, the clock inside the emulator (tools/bench/ticks.S).
 ticks="$build/TICKS.COM"
 
+keys="$build/KEYS.COM"
+bench() { python3 "$root/tools/bench/emulated_ms.py" "$ticks" "$@"; }
+full="VIDEO +SYS +CPU +VER +KBD"
+
 echo
 echo "== Emulated ms per run (DOSBox 0.74, cycles=fixed 3000)"
-python3 "$root/tools/bench/emulated_ms.py" "$ticks" "$@"
+bench "$@"
+bench --machine svga_s3 --runs 5 "NP > NUL"
+echo "-- the paged help, keys stuffed by KEYS.COM"
+bench --machine svga_s3 --help-keys "$keys"
 
 echo
 echo "== Emulated ms per run at XT speed (DOSBox-X, cputype 8086, cga, cycles=fixed 300)"
-python3 "$root/tools/bench/emulated_ms.py" "$ticks" --xt --runs 5
+bench --xt --runs 5 "+E" "$full"
+echo "-- the paged help, keys stuffed by KEYS.COM"
+bench --xt --help-keys "$keys"
 
 echo
 echo "== Cost counts on the simulated machine (the same on every host)"
@@ -64,10 +75,13 @@ instructions() {
   "$sim" --com "$build/KESTRIX.COM" --costs "$@" 2>&1 >/dev/null |
     sed -n 's/^--- costs: \([0-9]*\) instructions.*/\1/p'
 }
-for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD" "NP"; do
+for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD" "-V +ENV" "NP"; do
   # shellcheck disable=SC2086
   printf '%-28s %9s instructions\n' "$line" "$(instructions $line)"
 done
+one=$(instructions +SYS)
+two=$(instructions +SYS +TENV)
+printf '%-28s %9s instructions\n' "each further variable" $((two - one))
 one=$(instructions --env-size 32768 +SYS)
 two=$(instructions --env-size 32768 +SYS +CPU)
 printf '%-28s %9s instructions; one more variable: %d\n' "block 32768 bytes: +SYS" "$one" \

@@ -35,11 +35,13 @@ void scrollUp(SimMachine& m, int lines, uint8_t attr, int top, int left, int bot
       m.screen[r][c] = r + lines <= bottom ? m.screen[r + lines][c] : ScreenCell{' ', attr};
 }
 
-// The trace of the console's text (SimMachine::conLog).
-void traceChar(SimMachine& m, char ch) {
+// The trace of the console's text (SimMachine::conLog): `count` copies of
+// `ch` from the cursor on, within its row.
+void traceChars(SimMachine& m, char ch, int count) {
   SimMachine::ConTrace& t = m.conTrace;
-  m.conLog += ch;
-  t.col = m.curCol + 1;
+  count = std::max(1, std::min(count, m.cols() - m.curCol));
+  m.conLog += std::string(size_t(count), ch);
+  t.col = m.curCol + count;
   t.row = m.curRow;
   if (t.col >= m.cols()) {
     t.col = 0;
@@ -130,7 +132,7 @@ void installVideoText(SimMachine& m) {
           ScreenCell{static_cast<char>(r.al), r.bl};
       ++cell;
     }
-    traceChar(m, static_cast<char>(r.al));
+    traceChars(m, static_cast<char>(r.al), r.cx);
   });
   m.onInt(0x10, 0x0E, [&m](Regs& r) { teletypeService(m, static_cast<char>(r.al)); });
 }

@@ -1,6 +1,6 @@
 // What the real KESTRIX.COM spends, counted in instructions on the simulated
 // processor: the same on every host, so a measure of speed that every test
-// run holds to bounds 15 % above the figures measured when they were set
+// run holds to bounds 10 % above the figures measured when they were set
 // (scripts/bench.sh prints them).
 #include <gtest/gtest.h>
 
@@ -23,12 +23,15 @@ struct Measured {
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,    10782},
-    {{"VIDEO"},                                     160,    21068},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    44940},
-    {{"+SYS"},                                    32768,    63207},  // the free space cleared once
-    {{"+SYS", "+CPU"},                            32768,    67536},  // one more variable
-    {{"NP"},                                        160,  2228847},  // the whole help
+    {{"+E"},                                        160,     7715},
+    {{"VIDEO"},                                     160,    12464},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    21651},
+    {{"-V", "+ENV"},                                160,    16898},  // five passes over ENV
+    {{"+SYS"},                                     1088,     9892},  // DOSBox's block
+    {{"+SYS", "+TENV"},                            1088,    12358},  // one more variable
+    {{"+SYS"},                                    32768,    58972},  // too large to copy
+    {{"+SYS", "+CPU"},                            32768,    61260},
+    {{"NP"},                                        160,   360376},  // the whole help
 };
 // clang-format on
 
@@ -42,7 +45,7 @@ TEST(Instructions, WithinTheirBounds) {
     buildMachine(m, desc);
     const SimRun r = runCom(m, comImage(), tail);
     EXPECT_TRUE(r.fault.empty()) << r.fault;
-    EXPECT_LE(r.costs.instructions, c.instructions * 115 / 100);
+    EXPECT_LE(r.costs.instructions, c.instructions * 110 / 100);
   }
 }
 
