@@ -183,9 +183,10 @@ class WindowBlock : public EnvBlock {
   explicit WindowBlock(uint16_t len, uint16_t zeroTail = 0) : EnvBlock(len, zeroTail, win_) {}
   ~WindowBlock() = default;
 
-  // The far medium.
+  // The far medium; farNonZeroEnd as Platform::nonZeroEnd.
   virtual void farRead(uint16_t ofs, void* dst, uint16_t n) = 0;
   virtual void farWrite(uint16_t ofs, const void* src, uint16_t n) = 0;
+  virtual uint16_t farNonZeroEnd(uint16_t ofs, uint16_t n) = 0;
 
  private:
   void fetch(uint16_t ofs, void* dst, uint16_t n) final { farRead(ofs, dst, n); }
@@ -193,9 +194,10 @@ class WindowBlock : public EnvBlock {
     farWrite(ofs, src, n);
     setView(0, 0);
   }
+  // Only up to the last byte that is not zero.
   void clear(uint16_t ofs, uint16_t n) final {
     uint8_t buf[kChunk] = {};
-    const uint16_t end = static_cast<uint16_t>(ofs + n);
+    const uint16_t end = farNonZeroEnd(ofs, n);
     for (uint16_t at = ofs; at < end;) {
       uint16_t k = end - at < kChunk ? static_cast<uint16_t>(end - at) : kChunk;
       farWrite(at, buf, k);

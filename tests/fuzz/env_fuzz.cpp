@@ -44,6 +44,10 @@ class WindowedBuffer final : public WindowBlock {
   void farWrite(uint16_t ofs, const void* src, uint16_t n) override {
     std::memcpy(buf_ + ofs, src, n);
   }
+  uint16_t farNonZeroEnd(uint16_t ofs, uint16_t n) override {
+    while (n > 0 && buf_[ofs + n - 1] == 0) --n;
+    return static_cast<uint16_t>(ofs + n);
+  }
 
  private:
   uint8_t* buf_;

@@ -29,8 +29,8 @@ const Measured kMeasured[] = {
     {{"-V", "+ENV"},                                160,    16898},  // five passes over ENV
     {{"+SYS"},                                     1088,     9892},  // DOSBox's block
     {{"+SYS", "+TENV"},                            1088,    12358},  // one more variable
-    {{"+SYS"},                                    32768,    58972},  // too large to copy
-    {{"+SYS", "+CPU"},                            32768,    61260},
+    {{"+SYS"},                                    32768,    41593},  // too large to copy
+    {{"+SYS", "+CPU"},                            32768,    43881},
     {{"NP"},                                        160,   360376},  // the whole help
 };
 // clang-format on
