@@ -73,6 +73,31 @@ TEST(Translator, EachFormGivesItsCode) {
   for (const Form& f : kForms) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
+// BX is loaded from a memory register once while it holds it; a label, a
+// call, or a write to BX or to the register ends that.
+TEST(Translator, BaseLoadsAreNotRepeated) {
+  struct Case {
+    const char* between;
+    int loads;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"",                   1},
+      {"mov r13, r14\n",     1},
+      {".LBB0_1:\n",         2},
+      {"call #f\n",          2},
+      {"inc r9\n",           2},
+      {"mov.b 1(r14), r10\n", 2},  // BX carries the byte
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    const std::string out = body(std::string("mov 2(r9), r12\n") + c.between + "mov 4(r9), r13\n");
+    int loads = 0;
+    for (size_t at = 0; (at = out.find("mov kx_r9, %bx", at)) != std::string::npos; ++at) ++loads;
+    EXPECT_EQ(loads, c.loads) << c.between << out;
+  }
+}
+
 TEST(Translator, TheCarryJumpFollowsWhatSetTheFlags) {
   struct Case {
     const char* setter;
