@@ -8,7 +8,8 @@
 // (128 + length - kMinMatch), one for the bit length class of a distance
 // (class k: a distance in [2^k, 2^(k+1)), followed by k raw bits), their
 // codes at most kLitBits and kDistBits long, so that the reader finds every
-// symbol by one table look-up. Bits are stored most significant first. console/helpdecode.cpp unpacks it.
+// symbol by one table look-up. Bits are stored most significant first.
+// Lines end in CR LF in the packed text. console/helptext.cpp unpacks it.
 //
 // The text must be 7-bit printable ASCII, each line at most 79 characters
 // (80 would make the screen wrap) and ended by '\n'. The tool checks that,
@@ -282,7 +283,8 @@ int main(int argc, char** argv) {
     << "static_assert(kHelpWindow == " << window << ", \"packed for another window\");\n"
     << "static_assert(kHelpLitBits == " << kLitBits << " && kHelpDistBits == " << kDistBits
     << ", \"packed for other code lengths\");\n"
-    << "static_assert(" << dosText.size() << " <= kHelpTextMax, \"the text outgrows its buffer\");\n"
+    << "static_assert(" << dosText.size()
+    << " <= kHelpTextMax, \"the text outgrows its buffer\");\n"
     << "const uint16_t kHelpTextSize = " << dosText.size() << ";\n";
   // The reader counts bits in 16 bits, and codes per length in a byte.
   const size_t tableBytes = 2 * kMaxBits + p.lit.symbols.size() + p.dist.symbols.size();

@@ -38,7 +38,8 @@ void SimPlatform::writeBlock(uint16_t seg, uint16_t ofs, const void* src, uint16
 uint16_t SimPlatform::nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n) {
   m_.costs.bytesRead += n;
   for (uint16_t i = n; i > 0; --i)
-    if (m_.byte(seg, static_cast<uint16_t>(ofs + i - 1)) != 0) return static_cast<uint16_t>(ofs + i);
+    if (m_.byte(seg, static_cast<uint16_t>(ofs + i - 1)) != 0)
+      return static_cast<uint16_t>(ofs + i);
   return ofs;
 }
 
