@@ -101,10 +101,9 @@ bool& chain(Options& o, unsigned pos) {
   return pos < first ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - first];
 }
 
-bool anySet(Options& o, unsigned from, unsigned to) {
-  bool on = false;
-  for (unsigned k = from; k < to; ++k) on |= chain(o, k);
-  return on;
+// The chain positions [from, to) as bits, position 0 in bit 0.
+constexpr uint16_t bitsOf(Chain from, Chain to) {
+  return static_cast<uint16_t>((1u << at(to)) - (1u << at(from)));
 }
 
 constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +D.";
@@ -112,12 +111,17 @@ constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +
 // A rule applies when a flag from chain position `first` up to, not
 // including, `firstExcl` is set; it then clears `firstExcl` to the end.
 struct Rule {
-  Chain first;
+  constexpr Rule(Chain first, Chain firstExcl, const char* msg)
+      : own(bitsOf(first, firstExcl)), later(bitsOf(firstExcl, Chain::Length)),
+        firstExcl(firstExcl), msg(msg) {}
+  uint16_t own;    // the flags [first, firstExcl) as bits
+  uint16_t later;  // the flags it clears
   Chain firstExcl;
   const char* msg;
 };
 
-// The first rule that applies is the only one.
+// The first rule that applies is the only one. Tested on the chain's flags
+// as bits, gathered once.
 // clang-format off
 constexpr Rule kRules[] = {
     {Chain::DriveA,   Chain::DriveB,   kDriveMsg},
@@ -213,7 +217,12 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   // takes its first occurrence only. What is not taken, blanks left out,
   // stays as the leftover word.
   bool taken[kTokenCount] = {};
-  taken[0] = takeEdebug(commandStrg);
+  uint8_t order[kTokenCount];  // the rows taken, in the order of the table
+  unsigned count = 0;
+  if (takeEdebug(commandStrg)) {
+    taken[0] = true;
+    order[count++] = 0;
+  }
   ST80 rest;
   for (unsigned i = 0; i < commandStrg.len;) {
     if (commandStrg.s[i] == ' ') {
@@ -224,16 +233,19 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     while (i < commandStrg.len && commandStrg.s[i] != ' ') ++i;
     const char* w = commandStrg.s + start;
     const unsigned t = i < commandStrg.len ? tokenOf(w, i - start) : 0;
-    if (t != 0 && !taken[t])
-      taken[t] = true;
-    else
+    if (t == 0 || taken[t]) {
       rest.append(w, i - start);
+      continue;
+    }
+    taken[t] = true;
+    unsigned j = count++;
+    for (; j > 0 && order[j - 1] > t; --j) order[j] = order[j - 1];
+    order[j] = static_cast<uint8_t>(t);
   }
   commandStrg = rest;
 
-  for (unsigned t = 0; t < kTokenCount; ++t) {
-    if (!taken[t]) continue;
-    const Token& tok = kTokens[t];
+  for (unsigned k = 0; k < count; ++k) {
+    const Token& tok = kTokens[order[k]];
     for (Flag flag : tok.flags)
       if (flag != nullptr) o.*flag = tok.value;
     if (tok.drive >= 0) o.DO_DRIVE[tok.drive] = tok.value;
@@ -248,9 +260,13 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   }
 
   if (o.DO_ERRLEVEL) {
+    uint16_t set = 0;
+    uint16_t bit = 1;
+    for (unsigned k = 0; k < at(Chain::Length); ++k, bit = static_cast<uint16_t>(bit << 1))
+      if (chain(o, k)) set = static_cast<uint16_t>(set | bit);
     for (const Rule& rule : kRules) {
-      if (!anySet(o, at(rule.first), at(rule.firstExcl))) continue;
-      if (anySet(o, at(rule.firstExcl), at(Chain::Length))) {
+      if ((set & rule.own) == 0) continue;
+      if ((set & rule.later) != 0) {
         con.write("\r\n");
         con.write(rule.msg);
         con.write("\r\n");

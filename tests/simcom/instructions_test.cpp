@@ -23,15 +23,15 @@ struct Measured {
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,     7715},
-    {{"VIDEO"},                                     160,    12464},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    21651},
-    {{"-V", "+ENV"},                                160,    16898},  // five passes over ENV
-    {{"+SYS"},                                     1088,     9892},  // DOSBox's block
-    {{"+SYS", "+TENV"},                            1088,    12358},  // one more variable
-    {{"+SYS"},                                    32768,    41593},  // too large to copy
-    {{"+SYS", "+CPU"},                            32768,    43881},
-    {{"NP"},                                        160,   360376},  // the whole help
+    {{"+E"},                                        160,     7016},
+    {{"VIDEO"},                                     160,    11974},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    21457},
+    {{"-V", "+ENV"},                                160,    16532},  // five passes over ENV
+    {{"+SYS"},                                     1088,     9441},  // DOSBox's block
+    {{"+SYS", "+TENV"},                            1088,    11993},  // one more variable
+    {{"+SYS"},                                    32768,    41142},  // too large to copy
+    {{"+SYS", "+CPU"},                            32768,    43510},
+    {{"NP"},                                        160,   359880},  // the whole help
 };
 // clang-format on
 
