@@ -3,10 +3,12 @@
 package tools (FDINST, FDNPKG) install.
 
   scripts/package.py --com build/KESTRIX.COM --out build/KESTRIX.ZIP [--out ...]
+                     [--site "HOST /DIR"]...
 
   APPINFO/KESTRIX.LSM         the LSM description, from doc/KESTRIX.LSM
   BIN/KESTRIX.COM             the program
   DOC/KESTRIX/KESTRIX.TXT     the manual
+  DOC/KESTRIX/LICENSE.TXT     the licence, LICENSE
   DOC/KESTRIX/SAMPLES/*.BAT   the sample batch files
   SOURCE/KESTRIX/SOURCES.ZIP  the source tree
 
@@ -16,6 +18,10 @@ place in the order, and both zips are compressed at one fixed level. The
 source zip holds the files git tracks, as they stand in the working tree
 (all files but build/ and .git when the tree is no git checkout), under
 the folder kestrix-VERSION/.
+
+The LSM names the sites the package is published on, given with --site:
+the first as Primary-site, the others as Alternate-site. Without --site
+it names none.
 """
 
 import argparse
@@ -113,9 +119,21 @@ def read(path):
         return f.read()
 
 
-def lsm(ver, seconds):
+def dos_text(data):
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def lsm(ver, seconds, sites):
     text = read(os.path.join(REPO, "doc", "KESTRIX.LSM")).decode("ascii")
     text = text.replace("@VERSION@", ver)
+    lines = ""
+    for i, site in enumerate(sites):
+        host, _, folder = site.strip().partition(" ")
+        if not host or not folder.strip().startswith("/") or " " in folder.strip():
+            sys.exit("package: a site is a host and a folder, as \"ibiblio.org /pub/dos\"")
+        lines += "%-16s%s %s %s-%s.ZIP\n" % ("Primary-site:" if i == 0 else "Alternate-site:",
+                                            host, folder.strip(), NAME, ver)
+    text = text.replace("@SITES@", lines)
     text = text.replace("@DATE@", time.strftime("%Y-%m-%d", time.gmtime(seconds)))
     return text.replace("\r\n", "\n").replace("\n", "\r\n").encode("ascii")
 
@@ -125,6 +143,8 @@ def main():
     p.add_argument("--com", required=True, help="the built KESTRIX.COM")
     p.add_argument("--out", action="append", required=True,
                    help="zip to write (repeatable: the same bytes under each name)")
+    p.add_argument("--site", action="append", default=[],
+                   help='a site the package is published on, "HOST /DIR" (repeatable)')
     o = p.parse_args()
 
     ver = version()
@@ -138,9 +158,10 @@ def main():
     samples = sorted(n for n in os.listdir(os.path.join(REPO, "samples"))
                      if n.upper().endswith(".BAT"))
     entries = [
-        ("APPINFO/%s.LSM" % NAME, lsm(ver, seconds), False),
+        ("APPINFO/%s.LSM" % NAME, lsm(ver, seconds, o.site), False),
         ("BIN/%s.COM" % NAME, read(o.com), False),
         ("DOC/%s/%s.TXT" % (NAME, NAME), read(os.path.join(REPO, "doc", "KESTRIX.TXT")), False),
+        ("DOC/%s/LICENSE.TXT" % NAME, dos_text(read(os.path.join(REPO, "LICENSE"))), False),
     ]
     entries += [("DOC/%s/SAMPLES/%s" % (NAME, n.upper()),
                  read(os.path.join(REPO, "samples", n)), False) for n in samples]

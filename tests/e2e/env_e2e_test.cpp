@@ -52,20 +52,21 @@ struct Layout {
 class EnvWrite : public ::testing::TestWithParam<Layout> {};
 
 // Found through INT 2Eh or, as under DOSBox, through the parent chain;
-// named in the interpreter's PSP or directly behind its block.
+// named in the interpreter's PSP or directly behind its block. ENV, written
+// once more at the end, stands last, behind the drive.
 TEST_P(EnvWrite, AddsVariablesAndKeepsTheRest) {
   SimRun r = runOn(machine(kShellStrings, 32, GetParam().int2e, GetParam().inPsp),
-                   {"VIDEO", "+SYS", "+ENV", "+TENV"});
+                   {"VIDEO", "+SYS", "+ENV", "+TENV", "+DRVA"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  ASSERT_EQ(names(r.env),
-            (Strings{"COMSPEC", "PATH", "PROMPT", "VIDEO", "ROW", "COL", "SYS", "TENV", "ENV"}));
+  ASSERT_EQ(names(r.env), (Strings{"COMSPEC", "PATH", "PROMPT", "VIDEO", "ROW", "COL", "SYS",
+                                   "TENV", "A", "ENV"}));
   EXPECT_EQ(Strings(r.env.begin(), r.env.begin() + 3), kShellStrings);
   EXPECT_EQ(r.env[3], "VIDEO=VGACOLOR");
   EXPECT_EQ(r.env[4], "ROW=25");
   EXPECT_EQ(r.env[5], "COL=80");
   EXPECT_EQ(r.env[7], "TENV=512");
-  EXPECT_EQ(r.env[8], "ENV=" + std::to_string(freeSpace(r.env, 32)));  // with itself in place
+  EXPECT_EQ(r.env[9], "ENV=" + std::to_string(freeSpace(r.env, 32)));  // with itself in place
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EnvWrite,

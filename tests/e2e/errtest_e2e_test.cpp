@@ -22,6 +22,7 @@ const RunCase kRunCases[] = {
     {{"EDEBUG/5"}, 5, 5},
     {{"EDEBUG", "/5"}, 5, 5},
     {{"EDEBUG", "5"}, 5, 5},
+    {{"EDEBUG5"}, 5, 5},  // at the start of a longer word, the rest is the number
     {{"edebug/300"}, 44, 300},
     {{"EDEBUG/-1"}, 255, 65535},
     {{"EDEBUG/$1F"}, 31, 31},

@@ -22,7 +22,7 @@ PACKAGE_PY = os.path.join(REPO, "scripts", "package.py")
 COM = os.environ.get("KESTRIX_COM") or os.path.join(REPO, "build", "KESTRIX.COM")
 
 LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-              "Maintained-by", "Primary-site", "Copying-policy")
+              "Maintained-by", "Copying-policy")
 
 
 def read(path):
@@ -34,11 +34,11 @@ def version():
     return read(os.path.join(REPO, "VERSION")).decode("ascii").strip()
 
 
-def make_package(tree, out_dir, env=None):
+def make_package(tree, out_dir, env=None, options=()):
     """Runs package.py of `tree`; the bytes of the zip it wrote."""
     out = os.path.join(out_dir, "KESTRIX.ZIP")
     subprocess.run([sys.executable, os.path.join(tree, "scripts", "package.py"), "--com", COM,
-                    "--out", out, "--out", os.path.join(out_dir, "KESTRIX-X.ZIP")],
+                    "--out", out, "--out", os.path.join(out_dir, "KESTRIX-X.ZIP")] + list(options),
                    check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, **(env or {})))
     data = read(out)
     assert read(os.path.join(out_dir, "KESTRIX-X.ZIP")) == data
@@ -92,8 +92,8 @@ class Package(unittest.TestCase):
         samples = sorted("DOC/KESTRIX/SAMPLES/" + n for n in os.listdir(os.path.join(REPO,
                                                                                   "samples")))
         self.assertEqual(self.zip.namelist(),
-                         ["APPINFO/KESTRIX.LSM", "BIN/KESTRIX.COM", "DOC/KESTRIX/KESTRIX.TXT"] +
-                         samples + ["SOURCE/KESTRIX/SOURCES.ZIP"])
+                         ["APPINFO/KESTRIX.LSM", "BIN/KESTRIX.COM", "DOC/KESTRIX/KESTRIX.TXT",
+                          "DOC/KESTRIX/LICENSE.TXT"] + samples + ["SOURCE/KESTRIX/SOURCES.ZIP"])
         for name in self.zip.namelist():
             with self.subTest(name=name):
                 base = name.rsplit("/", 1)[1]
@@ -109,12 +109,42 @@ class Package(unittest.TestCase):
         for n in os.listdir(os.path.join(REPO, "samples")):
             self.assertEqual(self.zip.read("DOC/KESTRIX/SAMPLES/" + n),
                              read(os.path.join(REPO, "samples", n)))
+        licence = read(os.path.join(REPO, "LICENSE"))
+        self.assertTrue(licence.startswith(b"MIT License\n"))
+        self.assertEqual(self.zip.read("DOC/KESTRIX/LICENSE.TXT"), licence.replace(b"\n", b"\r\n"))
 
     def test_text_files_are_dos_text(self):
         for name in self.zip.namelist():
             if name.endswith((".TXT", ".LSM", ".BAT")):
                 with self.subTest(name=name):
                     self.assertEqual(dos_text_faults(self.zip.read(name)), [])
+
+    def lsm_fields(self, data):
+        text = data.decode("ascii").split("\r\n")
+        self.assertEqual(text[0], "Begin3")
+        self.assertEqual(text[-2:], ["End", ""])
+        fields = {}
+        for line in text[1:-2]:
+            if not line[:1].isspace():
+                key, sep, value = line.partition(":")
+                self.assertTrue(sep, line)
+                fields.setdefault(key, []).append(value.strip())
+        return fields
+
+    def test_lsm_names_the_sites_given_and_no_other(self):
+        fields = self.lsm_fields(self.zip.read("APPINFO/KESTRIX.LSM"))
+        self.assertNotIn("Primary-site", fields)
+        self.assertNotIn("Alternate-site", fields)
+        self.assertEqual(fields["Copying-policy"], ["MIT License (DOC/KESTRIX/LICENSE.TXT)"])
+        out = os.path.join(self.dir, "sites")
+        os.mkdir(out)
+        data = make_package(REPO, out, options=["--site", "ibiblio.org /pub/dos/kestrix",
+                                                "--site", "example.org /dos"])
+        lsm = zipfile.ZipFile(io.BytesIO(data)).read("APPINFO/KESTRIX.LSM")
+        fields = self.lsm_fields(lsm)
+        name = "KESTRIX-%s.ZIP" % version()
+        self.assertEqual(fields["Primary-site"], ["ibiblio.org /pub/dos/kestrix " + name])
+        self.assertEqual(fields["Alternate-site"], ["example.org /dos " + name])
 
     def test_lsm(self):
         text = self.zip.read("APPINFO/KESTRIX.LSM").decode("ascii").split("\r\n")
