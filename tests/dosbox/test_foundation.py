@@ -95,15 +95,13 @@ class Foundation(unittest.TestCase):
         self.assertEqual(r.screen.strip(), "")  # nothing of it on the console
 
     def test_conflict_messages_go_to_the_console_only(self):
-        for args, code in ((["+E", "+SYS", "+VER"], None), (["NP", "+E", "+SYS", "+VER"], 0)):
+        # With +VER the version alone is reported: DOSBox 0.74 says DOS 5.0, code 50.
+        for args, code in ((["+E", "+SYS", "+VER"], 50), (["NP", "+E", "+SYS", "+VER"], 0)):
             with self.subTest(args=args):
                 r = dosbox.run(args, screen=True)
                 self.assertIn(CONFLICT_VER, r.screen)
                 self.assertNotIn(CONFLICT_VER, r.stdout)
-                if code is not None:
-                    self.assertEqual(r.exit, code)
-                else:
-                    self.assertIsNotNone(r.exit)
+                self.assertEqual(r.exit, code)
 
     def test_console_runs_on_every_machine_type(self):
         # BIOS text output in mode 7 (B000h) and on the colour machines.
@@ -198,18 +196,17 @@ class Foundation(unittest.TestCase):
         # DOSBox emulates nothing older than an 80386 (DOSBox-X does: its
         # tests run the older ones). 386_prefetch emulates the prefetch
         # queue, which the patched INT instruction must survive.
-        expected = dosbox.run(["+E"]).exit
         for cputype in ("386", "386_prefetch", "486_slow", "pentium_slow"):
             with self.subTest(cputype=cputype):
                 r = dosbox.run(["+E"], cputype=cputype, screen=True)
-                self.assertEqual(r.exit, expected)
+                self.assertEqual(r.exit, 9)  # svga_s3: VGA with a colour monitor
                 self.assertEqual(r.screen.strip(), "")
 
     def test_variables_reach_the_master_environment(self):
         r = dosbox.run(["VIDEO"], pre=["SET FOO=BAR"])
         self.assertEqual(r.exit, 0)
         self.assertEqual(r.env_value("FOO"), "BAR")
-        self.assertTrue(r.env_value("VIDEO"))
+        self.assertEqual(r.env_value("VIDEO"), "VGACOLOR")
         self.assertEqual(r.env_value("ROW"), "25")
         self.assertEqual(r.env_value("COL"), "80")
 
