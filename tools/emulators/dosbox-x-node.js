@@ -13,11 +13,12 @@
 //     "keys": [ {"wait": "text"} | {"sleep": ms} | {"key": code} ... ],
 //     "timeout": ms }
 //
-// The answer: { "status": "done" | "crash" | "timeout", "console": text,
-//   "files": {name: base64}, "error": text }. "crash" is an abort of the
-//   emulator itself (an uncaught WebAssembly RuntimeError), never a result
-//   of the DOS program; the caller runs such a session again.
-// Exit status: 0 done, 3 crash, 4 timeout, 2 bad job.
+// The answer: { "status": "done" | "crash" | "timeout" | "error",
+//   "console": text, "files": {name: base64}, "error": text }. "done" needs
+//   the batch file's end marker. "crash" is an abort of the emulator itself
+//   (a WebAssembly RuntimeError, or emscripten's "Aborted(...)"), never a
+//   result of the DOS program; the caller runs such a session again.
+// Exit status: 0 done, 3 crash, 4 timeout, 2 an error.
 
 "use strict";
 
@@ -42,10 +43,13 @@ function finish(status, error) {
 
 function isEmulatorAbort(err) {
   // The wasm traps ("null function", "unreachable", out of bounds) and
-  // emscripten's abort() are the emulator failing, whatever the program did.
+  // emscripten's abort() are the emulator failing, whatever the program did:
+  // a WebAssembly.RuntimeError, or an error whose message emscripten begins
+  // with "Aborted(". Any other error, whatever its text holds, is not.
   if (!err) return false;
-  const text = String((err && err.stack) || err);
-  return (err instanceof WebAssembly.RuntimeError) || /RuntimeError|Aborted\(|abort\(/.test(text);
+  if (err instanceof WebAssembly.RuntimeError) return true;
+  const message = typeof err === "object" && "message" in err ? err.message : err;
+  return /^Aborted\(/.test(String(message));
 }
 
 process.on("uncaughtException", (err) => {
@@ -103,6 +107,7 @@ async function main() {
 
   const ci = await emulators.dosboxXNode(files);
   let ended = null;
+  let marked = false;  // the batch file's end marker was seen
   const ending = new Promise((resolve) => { ended = resolve; });
   let waiter = null;
   ci.events().onStdout((text) => {
@@ -113,7 +118,10 @@ async function main() {
       waiter = null;
       w.resolve();
     }
-    if (answer.console.includes(job.marker)) ended();
+    if (answer.console.includes(job.marker)) {
+      marked = true;
+      ended();
+    }
   });
   ci.events().onExit(() => ended());
 
@@ -128,6 +136,8 @@ async function main() {
     else if (step.key !== undefined) ci.simulateKeyPress(step.key);
   }
   await ending;
+  // An emulator that ends before the batch file's end is no finished run.
+  if (!marked) return finish("error", "the emulator ended before the batch file's end marker");
   // The marker is echoed before the last file handles close: give the
   // shell a moment to settle before reading.
   await sleep(100);
