@@ -24,6 +24,7 @@ to standard output fail.
 """
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -184,28 +185,34 @@ def _send_keys(display, keys, proc, env):
         time.sleep(0.15)
 
 
-class _Xvfb:
-    """A private X server for typed keys when no display is given; Xvfb
-    picks a free display number itself (-displayfd)."""
+class Xvfb:
+    """A private X server: Xvfb picks a free display number itself
+    (-displayfd) and writes it to a pipe, read here within `timeout` seconds."""
 
-    def __init__(self):
-        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
-            raise DosboxError("typed keys need Xvfb and xdotool")
+    def __init__(self, screen="800x600x24", timeout=15):
+        if shutil.which("Xvfb") is None:
+            raise DosboxError("no Xvfb")
         rfd, wfd = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0",
-                                      "800x600x24", "-nolisten", "tcp"], pass_fds=(wfd,),
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen,
+                                      "-nolisten", "tcp"], pass_fds=(wfd,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         number = b""
-        with os.fdopen(rfd, "rb") as f:
+        deadline = time.monotonic() + timeout
+        try:
             while not number.endswith(b"\n"):
-                chunk = f.read(1)
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                    break
+                chunk = os.read(rfd, 16)
                 if not chunk:
                     break
                 number += chunk
+        finally:
+            os.close(rfd)
         if not number.strip().isdigit():
             self.close()
-            raise DosboxError("Xvfb did not start")
+            raise DosboxError("Xvfb did not start within %d s" % timeout)
         self.display = ":" + number.decode().strip()
 
     def close(self):
@@ -293,7 +300,9 @@ def run_once(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen
         env = dict(os.environ, HOME=work, SDL_AUDIODRIVER="dummy")
         if interactive:
             if display is None:
-                xvfb = _Xvfb()
+                if shutil.which("xdotool") is None:
+                    raise DosboxError("typed keys need Xvfb and xdotool")
+                xvfb = Xvfb()
                 display = xvfb.display
             env["DISPLAY"] = display
             env.pop("SDL_VIDEODRIVER", None)

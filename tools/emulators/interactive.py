@@ -97,14 +97,16 @@ class WindowedDosbox:
         return self
 
     def __exit__(self, *exc):
-        for proc in (self.dosbox, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        proc = self.dosbox
+        if proc is not None and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        if self.xvfb is not None:
+            self.xvfb.close()
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
         return False
@@ -130,17 +132,8 @@ class WindowedDosbox:
             f.write(conf)
 
     def _start_x(self):
-        # Xvfb picks a free display number and writes it to the pipe.
-        rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        with os.fdopen(rfd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+        self.xvfb = dosbox.Xvfb("1024x768x24")
+        self.display = self.xvfb.display
 
     def _env(self):
         env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
