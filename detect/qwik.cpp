@@ -171,11 +171,12 @@ void QINIT(Platform& pc, Qwik& q) {
   t.dx = 0;
   pc.intr(0x10, t);
   if (t.cx != 0 || t.dx != 0) {
-    q.ACTIVEDISPDEV3270 = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + 2));
+    q.ACTIVEDISPDEV3270 = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + Video3270::kDisplay));
     if (q.ACTIVEDISPDEV3270 != 0xFF) {
       q.HAVE3270 = true;
       if (q.ACTIVEDISPDEV != MDAMONO) {
-        if (q.ACTIVEDISPDEV3270 != 0 && (pc.peekb(t.cx, static_cast<uint16_t>(t.dx + 6)) & 0x04)) {
+        const uint8_t flags = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + Video3270::kFlags));
+        if (q.ACTIVEDISPDEV3270 != 0 && (flags & Video3270::kNoSnow)) {
           q.CARDSNOW = false;
         } else {
           q.MAXPAGE = 0;
@@ -228,8 +229,8 @@ void GETSUBMODELID(Platform& pc, Qwik& q) {
   // interrupt call enables them after every service.
   pc.intr(0x15, r);
   if (r.flags & kCarryFlag) return;
-  q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 2));
-  q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + 3));
+  q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kModel));
+  q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kSubmodel));
 }
 
 }  // namespace kestrix

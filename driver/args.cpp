@@ -1,13 +1,15 @@
 #include "driver/args.h"
 
+#include "platform/pc.h"
+
 namespace kestrix {
 
 Args Args::fromPsp(Platform& pc) {
   uint16_t psp = pc.pspSegment();
-  unsigned n = pc.peekb(psp, 0x80);
+  unsigned n = pc.peekb(psp, Psp::kTailLength);
   if (n > 127) n = 127;
   char buf[127];
-  pc.readBlock(psp, 0x81, buf, static_cast<uint16_t>(n));
+  pc.readBlock(psp, Psp::kTail, buf, static_cast<uint16_t>(n));
   return fromTail(buf, n);
 }
 

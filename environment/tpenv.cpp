@@ -31,9 +31,6 @@ class FarBlock final : public WindowBlock {
   uint16_t seg_;
 };
 
-constexpr uint8_t kMcbMiddle = 0x4D;  // 'M': another control block follows
-constexpr uint16_t kPspEnvSeg = 0x2C;
-constexpr uint16_t kPspParent = 0x16;
 constexpr unsigned kMaxParentSteps = 32;
 
 // The environment of the program whose PSP is `owner`, as its memory control
@@ -41,19 +38,19 @@ constexpr unsigned kMaxParentSteps = 32;
 // block is larger than the module handles.
 bool ownerEnvironment(Platform& pc, uint16_t owner, ENVREC& env) {
   uint16_t mcb = static_cast<uint16_t>(owner - 1);
-  if (pc.peekb(mcb, 0) != kMcbMiddle) return false;
-  if (pc.peekw(mcb, 1) != owner) return false;
-  uint16_t envSeg = pc.peekw(owner, kPspEnvSeg);
+  if (pc.peekb(mcb, Mcb::kType) != Mcb::kMiddle) return false;
+  if (pc.peekw(mcb, Mcb::kOwner) != owner) return false;
+  uint16_t envSeg = pc.peekw(owner, Psp::kEnvSegment);
   if (envSeg == 0) {
     // No environment recorded: it is the block right behind the owner's own.
-    mcb = static_cast<uint16_t>(owner + pc.peekw(mcb, 3));
-    if (pc.peekb(mcb, 0) != kMcbMiddle) return false;
-    if (pc.peekw(mcb, 1) != owner) return false;
+    mcb = static_cast<uint16_t>(owner + pc.peekw(mcb, Mcb::kParas));
+    if (pc.peekb(mcb, Mcb::kType) != Mcb::kMiddle) return false;
+    if (pc.peekw(mcb, Mcb::kOwner) != owner) return false;
     envSeg = static_cast<uint16_t>(mcb + 1);
   } else {
     mcb = static_cast<uint16_t>(envSeg - 1);
   }
-  uint16_t paras = pc.peekw(mcb, 3);
+  uint16_t paras = pc.peekw(mcb, Mcb::kParas);
   if (paras > kEnvMaxParas) return false;
   env.ENVSEG = envSeg;
   env.ENVLEN = static_cast<uint16_t>(paras << 4);
@@ -66,7 +63,7 @@ bool ownerEnvironment(Platform& pc, uint16_t owner, ENVREC& env) {
 uint16_t rootPsp(Platform& pc) {
   uint16_t psp = pc.pspSegment();
   for (unsigned step = 0;; ++step) {
-    uint16_t parent = pc.peekw(psp, kPspParent);
+    uint16_t parent = pc.peekw(psp, Psp::kParent);
     if (parent == psp || parent == 0) return psp;
     if (step == kMaxParentSteps) return 0;
     psp = parent;

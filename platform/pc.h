@@ -1,6 +1,8 @@
 // The PC's fixed locations: the fields of the BIOS data area, the
-// interrupt vector slots and the ROM model byte. The core, the DOS platform
-// and the simulated machine all read and write them by these names.
+// interrupt vector slots, the ROM model byte, and the fields of the
+// structures DOS and the BIOS lay out (PSP, memory control block, the BIOS's
+// configuration tables). The core, the DOS platform and the simulated
+// machine all read and write them by these names.
 #pragma once
 
 #include <stdint.h>
@@ -66,6 +68,45 @@ struct Rom {
   static constexpr uint16_t kResetJump = 0xFFF0;  // where the processor starts
   static constexpr uint16_t kDate = 0xFFF5;       // "MM/DD/YY"
   static constexpr uint16_t kModelByte = 0xFFFE;  // FCh: AT class
+};
+
+// The program segment prefix DOS builds in front of every program.
+struct Psp {
+  // clang-format off
+  static constexpr uint16_t kExit       = 0x0000;  // INT 20h
+  static constexpr uint16_t kMemoryTop  = 0x0002;  // word: the segment behind the program's memory
+  static constexpr uint16_t kParent     = 0x0016;  // word: the parent's PSP segment
+  static constexpr uint16_t kEnvSegment = 0x002C;  // word: the environment's segment; 0: none
+  static constexpr uint16_t kDosCall    = 0x0050;  // INT 21h, RETF
+  static constexpr uint16_t kTailLength = 0x0080;  // byte: length of the command tail
+  static constexpr uint16_t kTail       = 0x0081;  // the command tail, ended by CR
+  // clang-format on
+};
+
+// A DOS memory control block: the paragraph in front of each memory block.
+struct Mcb {
+  static constexpr uint16_t kType = 0;   // byte: kMiddle or kLast
+  static constexpr uint16_t kOwner = 1;  // word: the owner's PSP segment; 0: free
+  static constexpr uint16_t kParas = 3;  // word: the block's size in paragraphs
+  static constexpr uint16_t kName = 8;   // 8 bytes: the owner's name (DOS 4 and later)
+  static constexpr uint8_t kMiddle = 0x4D;  // 'M': another control block follows
+  static constexpr uint8_t kLast = 0x5A;    // 'Z': the last one
+};
+
+// The system configuration table that INT 15h function C0h points to.
+struct SysConfig {
+  static constexpr uint16_t kLength = 0;    // word: bytes that follow
+  static constexpr uint16_t kModel = 2;     // byte: the model byte
+  static constexpr uint16_t kSubmodel = 3;  // byte: the submodel byte
+  static constexpr uint16_t kRevision = 4;  // byte: the BIOS revision
+  static constexpr uint16_t kFeatures = 5;  // byte: feature bits
+};
+
+// The 3270 PC's video configuration table that INT 10h function 30h points to.
+struct Video3270 {
+  static constexpr uint16_t kDisplay = 2;  // byte: the active display's type; FFh: none
+  static constexpr uint16_t kFlags = 6;    // byte: bit 2 (kNoSnow) set: no snow to avoid
+  static constexpr uint8_t kNoSnow = 0x04;
 };
 
 }  // namespace kestrix

@@ -208,22 +208,22 @@ Layout readLayout(const json& desc) {
   return l;
 }
 
-void setMcb(SimMachine& m, uint16_t seg, char sig, uint16_t owner, uint16_t paras,
+void setMcb(SimMachine& m, uint16_t seg, uint8_t type, uint16_t owner, uint16_t paras,
             const std::string& name) {
-  m.setByte(seg, 0, static_cast<uint8_t>(sig));
-  m.setWord(seg, 1, owner);
-  m.setWord(seg, 3, paras);
-  if (!name.empty()) m.setBytes(seg, 8, name.substr(0, 8));
+  m.setByte(seg, Mcb::kType, type);
+  m.setWord(seg, Mcb::kOwner, owner);
+  m.setWord(seg, Mcb::kParas, paras);
+  if (!name.empty()) m.setBytes(seg, Mcb::kName, name.substr(0, 8));
 }
 
 void setPsp(SimMachine& m, uint16_t psp, uint16_t top, uint16_t parent, uint16_t env) {
-  m.setBytes(psp, 0x00, "\xCD\x20");  // INT 20h
-  m.setWord(psp, 0x02, top);
-  m.setWord(psp, 0x16, parent);
-  m.setWord(psp, 0x2C, env);
-  m.setBytes(psp, 0x50, "\xCD\x21\xCB");  // INT 21h, RETF
-  m.setByte(psp, 0x80, 0);
-  m.setByte(psp, 0x81, 0x0D);
+  m.setBytes(psp, Psp::kExit, "\xCD\x20");
+  m.setWord(psp, Psp::kMemoryTop, top);
+  m.setWord(psp, Psp::kParent, parent);
+  m.setWord(psp, Psp::kEnvSegment, env);
+  m.setBytes(psp, Psp::kDosCall, "\xCD\x21\xCB");
+  m.setByte(psp, Psp::kTailLength, 0);
+  m.setByte(psp, Psp::kTail, 0x0D);
 }
 
 void setVector(SimMachine& m, uint8_t v, uint16_t seg, uint16_t ofs) {
@@ -254,11 +254,11 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
   m.setBytes(kBiosSeg, Rom::kDate, "01/10/92");
   m.setByte(kBiosSeg, Rom::kModelByte, s.model);
   if (s.hasTable) {
-    m.setWord(kBiosSeg, kConfigTableOfs, 8);
-    m.setByte(kBiosSeg, kConfigTableOfs + 2, s.tableModel);
-    m.setByte(kBiosSeg, kConfigTableOfs + 3, s.tableSubmodel);
-    m.setByte(kBiosSeg, kConfigTableOfs + 4, s.tableRevision);
-    m.setByte(kBiosSeg, kConfigTableOfs + 5, s.tableFeatures);
+    m.setWord(kBiosSeg, kConfigTableOfs + SysConfig::kLength, 8);
+    m.setByte(kBiosSeg, kConfigTableOfs + SysConfig::kModel, s.tableModel);
+    m.setByte(kBiosSeg, kConfigTableOfs + SysConfig::kSubmodel, s.tableSubmodel);
+    m.setByte(kBiosSeg, kConfigTableOfs + SysConfig::kRevision, s.tableRevision);
+    m.setByte(kBiosSeg, kConfigTableOfs + SysConfig::kFeatures, s.tableFeatures);
   }
 
   // BIOS data area basics: memory size, an empty keyboard buffer, the
@@ -295,13 +295,13 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
         << "h, leaving the program less than 64 KiB below the top of memory (" << top << "h)";
     fail("memory", msg.str());
   }
-  setMcb(m, l.firstMcb, 'M', 0x0008, l.dosParas, names ? "SD" : "");
-  setMcb(m, static_cast<uint16_t>(shellMcb), 'M', static_cast<uint16_t>(shellPsp), l.shellParas,
+  setMcb(m, l.firstMcb, Mcb::kMiddle, 0x0008, l.dosParas, names ? "SD" : "");
+  setMcb(m, static_cast<uint16_t>(shellMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.shellParas,
          names ? "COMMAND" : "");
-  setMcb(m, static_cast<uint16_t>(envMcb), 'M', static_cast<uint16_t>(shellPsp), l.envParas, "");
-  setMcb(m, static_cast<uint16_t>(progEnvMcb), 'M', static_cast<uint16_t>(psp),
+  setMcb(m, static_cast<uint16_t>(envMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.envParas, "");
+  setMcb(m, static_cast<uint16_t>(progEnvMcb), Mcb::kMiddle, static_cast<uint16_t>(psp),
          static_cast<uint16_t>(progEnvParas), "");
-  setMcb(m, static_cast<uint16_t>(progMcb), 'Z', static_cast<uint16_t>(psp),
+  setMcb(m, static_cast<uint16_t>(progMcb), Mcb::kLast, static_cast<uint16_t>(psp),
          static_cast<uint16_t>(top - psp), names ? "KESTRIX" : "");
 
   setPsp(m, static_cast<uint16_t>(shellPsp), static_cast<uint16_t>(top),

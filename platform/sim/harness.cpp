@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "driver/kestrix.h"
+#include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/processor.h"
 
@@ -93,7 +94,7 @@ std::vector<std::string> masterEnvironment(const SimMachine& m) {
   std::vector<std::string> env;
   if (m.shellEnvSeg == 0) return env;
   const uint16_t seg = m.shellEnvSeg;
-  const uint32_t size = std::min<uint32_t>(uint32_t(m.word(seg - 1, 3)) * 16, 0x8000);
+  const uint32_t size = std::min<uint32_t>(uint32_t(m.word(seg - 1, Mcb::kParas)) * 16, 0x8000);
   std::string cur;
   for (uint32_t i = 0; i < size; ++i) {
     char c = static_cast<char>(m.byte(seg, static_cast<uint16_t>(i)));

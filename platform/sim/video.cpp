@@ -352,10 +352,10 @@ void installVideo(SimMachine& m, const json& desc) {
     for (int i = 0; i < 20; ++i) m.setByte(kTableSeg, static_cast<uint16_t>(k3270Table + i), 0);
     m.setByte(kTableSeg, k3270Table + 0, 4);  // aspect ratio 4:3
     m.setByte(kTableSeg, k3270Table + 1, 3);
-    m.setByte(kTableSeg, k3270Table + 2, display);
+    m.setByte(kTableSeg, k3270Table + Video3270::kDisplay, display);
     m.setByte(kTableSeg, k3270Table + 4,
               static_cast<uint8_t>(kNum.at(*it, "adapter", wt, 0, 255, 0)));
-    m.setByte(kTableSeg, k3270Table + 6,
+    m.setByte(kTableSeg, k3270Table + Video3270::kFlags,
               static_cast<uint8_t>(kNum.at(*it, "flags1", wt, 0, 255, 0xE0)));
     m.onInt(0x10, 0x30, [](Regs& r) {
       if (r.al != 0x00) return;
