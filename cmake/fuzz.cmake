@@ -4,6 +4,13 @@
 #                      [DEPENDS targets...] [ARGS libFuzzer options...])
 # builds the core, SOURCE and the further SOURCES with the FLAGS.
 find_program(KESTRIX_CLANGXX NAMES clang++ clang++-14)
+# The headers a target may include: one command compiles it whole, so it is
+# built again when any of them changes.
+file(GLOB_RECURSE KESTRIX_FUZZ_HEADERS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/console/*.h
+     ${CMAKE_SOURCE_DIR}/detect/*.h ${CMAKE_SOURCE_DIR}/driver/*.h
+     ${CMAKE_SOURCE_DIR}/environment/*.h ${CMAKE_SOURCE_DIR}/platform/*.h
+     ${CMAKE_SOURCE_DIR}/tests/*.h)
 
 function(kestrix_add_fuzzer name source seconds)
   cmake_parse_arguments(arg "" "" "SOURCES;FLAGS;DEPENDS;ARGS" ${ARGN})
@@ -19,6 +26,7 @@ function(kestrix_add_fuzzer name source seconds)
             -I${CMAKE_SOURCE_DIR} ${KESTRIX_CORE_SOURCES} ${arg_SOURCES}
             ${CMAKE_SOURCE_DIR}/${source} ${arg_FLAGS} -o ${out}
     DEPENDS ${KESTRIX_CORE_SOURCES} ${arg_SOURCES} ${CMAKE_SOURCE_DIR}/${source} ${arg_DEPENDS}
+            ${KESTRIX_FUZZ_HEADERS}
     COMMENT "Building fuzz target ${name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${out})

@@ -48,7 +48,10 @@ class TextPlatform : public Platform {
         row_ = r.dh;
         col_ = r.dl;
         break;
-      case 0x1009:  // character and attribute
+      case 0x1009:  // character and attribute, CX times
+        console.append(r.cx, static_cast<char>(r.al));
+        col_ = static_cast<uint8_t>(col_ + r.cx);
+        break;
       case 0x100E:  // teletype
         console += static_cast<char>(r.al);
         ++col_;
