@@ -49,11 +49,13 @@ TEST(Costs, AVariableWriteGrowsWithTheBytesInUseOnly) {
   }
 }
 
+// Bounds 10 % above the figures measured when they were set (1,071 bytes
+// read, 126 written); the interrupt calls exactly.
 TEST(Costs, WholeRunsStayWithinBounds) {
   const auto all = costsOf(1024, {"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"});
-  EXPECT_LE(all.bytesRead, 2500u);
-  EXPECT_LE(all.bytesWritten, 1100u);
-  EXPECT_LE(all.intCalls, 20u);
+  EXPECT_LE(all.bytesRead, 1178u);
+  EXPECT_LE(all.bytesWritten, 139u);
+  EXPECT_EQ(all.intCalls, 13u);
   EXPECT_EQ(costsOf(1024, {"+E"}).bytesWritten, 0u);  // nothing to publish
 }
 
