@@ -73,7 +73,7 @@ uint16_t rootPsp(Platform& pc) {
 // A name made upper case and ended by "=". FALSE when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
-  // In place, as STUPCASE does, without copying the string.
+  // Upper case in place, without copying the string.
   for (unsigned i = 0; i < search.len; ++i) {
     const char c = search.s[i];
     if (c == 0) return false;
@@ -97,7 +97,6 @@ EnvCopy* copyOf(const ENVREC& env) {
 void CLEARENVREC(ENVREC& env) {
   env.ENVSEG = 0;
   env.ENVLEN = 0;
-  env.ENVPTR = 0;
   env.zeroTail = 0;
   if (env.copy != nullptr) env.copy->drop();
 }
@@ -175,11 +174,6 @@ uint16_t ENVNEXT(EnvBlock* e) {
   }
   e->learnEnd(ofs);
   return ofs;
-}
-
-ST255 STUPCASE(ST255 str) {
-  str.upcase();
-  return str;
 }
 
 namespace {

@@ -21,7 +21,6 @@ namespace kestrix {
 struct ENVREC {
   uint16_t ENVSEG = 0;  // 0: no block
   uint16_t ENVLEN = 0;  // size in bytes
-  uint32_t ENVPTR = 0;  // part of the record's layout; nothing uses it
   // Bytes at the block's end that this run has set to zero; the block
   // operations keep it, so that only the first change clears all the free
   // space.
@@ -60,7 +59,6 @@ void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs);
 // Offset of the closing empty string; the block's size when it has none
 // inside it; 0 for no block.
 uint16_t ENVNEXT(EnvBlock* e);
-ST255 STUPCASE(ST255 str);
 // Offset of the first string named `search`, or kNotFound. `search` is made
 // upper case and given its "=". A name of 255 characters without "=", or one
 // holding a zero byte, is never found.

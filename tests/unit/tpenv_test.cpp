@@ -133,7 +133,6 @@ TEST(TpenvBlock, SearchAndRead) {
   ST255 withEq("ROW=");
   tpenv::SEARCHENV(e, withEq);
   EXPECT_TRUE(withEq.equals("ROW="));  // no second "="
-  EXPECT_TRUE(tpenv::STUPCASE(ST255("a-z{`@\xE4")).equals("A-Z{`@\xE4"));
 
   uint16_t ofs = 16;
   ST255 text;
@@ -478,9 +477,7 @@ TEST_P(TpenvLocate, FindsTheRightBlock) {
   ENVREC env;
   env.ENVSEG = 0x1234;  // cleared first, whatever it held
   env.ENVLEN = 99;
-  env.ENVPTR = 0xDEADBEEF;
   MASTERENV(pc, env);
-  EXPECT_EQ(env.ENVPTR, 0u);
   switch (c.found) {
     case Found::Nothing:
       EXPECT_EQ(env.ENVSEG, 0);
