@@ -6,8 +6,9 @@
 // Every access is confined to the block: a read at or past its end gives a
 // zero byte, and writes are cut at its end. Reads go through a view of
 // some of the block's bytes in near memory: a small window over far memory
-// that walking the block moves (one bulk read per window), or a copy of the
-// whole block that never moves.
+// that walking the block moves (one bulk read per window), a copy that grows
+// from the block's start as far as the walks read (envcopy.h), or a buffer
+// that holds the whole block.
 #pragma once
 
 #include <stddef.h>
@@ -35,17 +36,15 @@ class EnvBlock {
   }
 
   // The offset of the zero byte that ends the string in which `ofs` stands,
-  // or size() when no zero byte follows: a tight scan of the window.
+  // or size() when no zero byte follows: one memchr per view (a string
+  // instruction in KESTRIX.COM, platform/dos/runtime.S).
   uint16_t endOfString(uint16_t ofs) {
     while (ofs < len_) {
-      if (!inView(ofs)) bringIntoView(ofs);
-      const uint8_t* p = view_ + (ofs - viewOfs_);
-      const uint8_t* const end = view_ + viewLen_;
-      // memchr: one string instruction in KESTRIX.COM (platform/dos/runtime.S).
-      const void* zero = __builtin_memchr(p, 0, static_cast<size_t>(end - p));
-      p = zero != nullptr ? static_cast<const uint8_t*>(zero) : end;
-      ofs = static_cast<uint16_t>(viewOfs_ + (p - view_));
-      if (p != end) return ofs;
+      uint16_t n;
+      const uint8_t* p = span(ofs, n);
+      const auto* zero = static_cast<const uint8_t*>(__builtin_memchr(p, 0, n));
+      if (zero != nullptr) return static_cast<uint16_t>(ofs + (zero - p));
+      ofs = static_cast<uint16_t>(ofs + n);
     }
     return len_;
   }
