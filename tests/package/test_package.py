@@ -120,6 +120,7 @@ class Package(unittest.TestCase):
                     self.assertEqual(dos_text_faults(self.zip.read(name)), [])
 
     def lsm_fields(self, data):
+        """{field: [its values, in order]} of an LSM, after checking its frame."""
         text = data.decode("ascii").split("\r\n")
         self.assertEqual(text[0], "Begin3")
         self.assertEqual(text[-2:], ["End", ""])
@@ -147,15 +148,9 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Alternate-site"], ["example.org /dos " + name])
 
     def test_lsm(self):
-        text = self.zip.read("APPINFO/KESTRIX.LSM").decode("ascii").split("\r\n")
-        self.assertEqual(text[0], "Begin3")
-        self.assertEqual(text[-2:], ["End", ""])
-        fields = {}
-        for line in text[1:-2]:
-            if not line[:1].isspace():
-                key, sep, value = line.partition(":")
-                self.assertTrue(sep, line)
-                fields[key] = value.strip()
+        # The last value of each field.
+        lsm = self.lsm_fields(self.zip.read("APPINFO/KESTRIX.LSM"))
+        fields = {key: values[-1] for key, values in lsm.items()}
         for key in LSM_FIELDS:
             with self.subTest(field=key):
                 self.assertTrue(fields.get(key), key)

@@ -37,6 +37,21 @@ def clocks(line):
     return int(ticks, 16) * 65536 + (65536 - int(count, 16)) % 65536
 
 
+def session(ticks_com, machine, pre, count, cycles, emulator, extra=None, **options):
+    """Runs the batch lines `pre` in one session, TICKS.COM and the empty
+    .COM on C: (and the `extra` files); the `count` clock stamps TICKS.COM
+    wrote to T.TXT, in timer clocks."""
+    files = {"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM}
+    files.update(extra or {})
+    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600, files=files,
+                     collect=["T.TXT"], **options)
+    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
+    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
+    if len(stamps) != count:
+        raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not %d" % (len(stamps), count))
+    return stamps
+
+
 def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000", emulator=dosbox,
             **options):
     """{command line: emulated ms per run} for one session on `machine`."""
@@ -44,14 +59,8 @@ def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000", emulat
     for cmd in command_lines:
         pre += ["TICKS >> T.TXT"] + ["EMPTY"] * runs + ["TICKS >> T.TXT"]
         pre += ["KESTRIX " + cmd] * runs + ["TICKS >> T.TXT"]
-    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
-                     files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM},
-                     collect=["T.TXT"], **options)
-    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
-    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
-    if len(stamps) != 3 * len(command_lines):
-        raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not %d" %
-                                 (len(stamps), 3 * len(command_lines)))
+    stamps = session(ticks_com, machine, pre, 3 * len(command_lines), cycles, emulator,
+                     **options)
     result = {}
     for i, cmd in enumerate(command_lines):
         t0, t1, t2 = stamps[3 * i:3 * i + 3]
@@ -71,15 +80,8 @@ def measure_help(ticks_com, keys_com, machine, cycles="fixed 3000", emulator=dos
     """Emulated ms of the paged help with HELP_KEYS, per pause and in all."""
     pre = ["TICKS I", "TICKS >> T.TXT"] + HELP_KEYS + ["EMPTY", "TICKS >> T.TXT"]
     pre += HELP_KEYS + ["KESTRIX > NUL", "TICKS >> T.TXT"]
-    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
-                     files={"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM,
-                            "KEYS.COM": open(keys_com, "rb").read()},
-                     collect=["T.TXT"], **options)
-    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
-    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
-    if len(stamps) != 3:
-        raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not 3" % len(stamps))
-    t0, t1, t2 = stamps
+    t0, t1, t2 = session(ticks_com, machine, pre, 3, cycles, emulator,
+                         extra={"KEYS.COM": open(keys_com, "rb").read()}, **options)
     total = ((t2 - t1) - (t1 - t0)) * 1000.0 / TIMER_HZ
     return total / HELP_PAUSES, total
 
