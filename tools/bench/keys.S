@@ -17,6 +17,10 @@ last:   .word   keys                    # behind the last key
 old16:  .long   0
 
 handler:
+        pushw   %bx
+        movw    %cs:next, %bx
+        cmpw    %cs:last, %bx
+        jae     .Lpass                  # no key left: every call goes on
         cmpb    $0x00, %ah
         je      .Lread
         cmpb    $0x10, %ah
@@ -25,22 +29,15 @@ handler:
         je      .Lpeek
         cmpb    $0x11, %ah
         je      .Lpeek
-.Lchain:
+.Lpass:
+        popw    %bx
         ljmp    *%cs:old16
 .Lread:
-        pushw   %bx
-        movw    %cs:next, %bx
-        cmpw    %cs:last, %bx
-        jae     .Lused
         movw    %cs:(%bx), %ax
         addw    $2, %cs:next
         popw    %bx
         iret
 .Lpeek:
-        pushw   %bx
-        movw    %cs:next, %bx
-        cmpw    %cs:last, %bx
-        jae     .Lused
         movw    %cs:(%bx), %ax
         popw    %bx
         pushw   %bp
@@ -48,9 +45,6 @@ handler:
         andw    $0xFFBF, 6(%bp)         # ZF clear in the flags IRET restores: a key waits
         popw    %bp
         iret
-.Lused:
-        popw    %bx
-        jmp     .Lchain
 
 keys:                                   # the keys, read from the command line
         .skip   2 * 64
