@@ -22,7 +22,7 @@ HelpReader::HelpReader(char* text) : text_(text), at_{kHelpPacked + kHelpBitsAt,
   build(distCodes_, kHelpPacked + kHelpDistCodes);
 }
 
-// Every code of up to kBits bits fills the entries that begin with it.
+// Every code of up to `Bits` bits fills the entries that begin with it.
 template <unsigned Bits>
 void HelpReader::build(Table<Bits>& t, const uint8_t* code) {
   __builtin_memset(t.length, 0, sizeof t.length);

@@ -38,7 +38,6 @@ class HelpReader {
   // the next `Bits` bits of the text.
   template <unsigned Bits>
   struct Table {
-    static constexpr unsigned kBits = Bits;
     uint8_t symbol[1u << Bits];
     uint8_t length[1u << Bits];
   };
