@@ -2,8 +2,6 @@
 
 namespace kestrix {
 
-void MISCUTIL_INIT(MiscUtil& m) { m.REDIRECT = false; }
-
 void COLOR(Console& con, int16_t frontColor, int16_t backColor) {
   uint8_t attr = con.attr;
   uint8_t f = static_cast<uint8_t>(frontColor);
@@ -22,23 +20,12 @@ ST255 CAPS(const ST255& strg) {
   return r;
 }
 
-void REDIRECTION(Runtime& rt, MiscUtil& m, bool open) {
+void REDIRECTION(Runtime& rt, bool open) {
   if (open) {
-    m.REDIRECT = true;
-    rt.input.assignHandle(0);
-    rt.input.reset();
     rt.output.assignHandle(1);
     rt.output.rewrite();
-    m.CONIN.assignConsole();
-    m.CONIN.reset();
-    m.CONOUT.assignConsole();
-    m.CONOUT.rewrite();
   } else {
-    m.REDIRECT = false;
-    rt.input.close();
     rt.output.close();
-    m.CONIN.close();
-    m.CONOUT.close();
   }
 }
 

@@ -7,15 +7,14 @@ namespace {
 constexpr uint16_t kHercStatus = 0x3BA;  // monochrome display status port
 constexpr uint16_t kSamples = 32768;     // reads per stage of the Hercules test
 
-// EGA BIOS present: the switch settings, and the EGA's own code unless the
-// display combination function already named the displays.
+// EGA BIOS present: the EGA's own code, unless the display combination
+// function already named the displays.
 void checkEga(Platform& pc, Qwik& q) {
   Regs r;
   r.ah = 0x12;
   r.bl = 0x10;  // return EGA information
   pc.intr(0x10, r);
   if (r.bl == 0x10) return;  // no EGA BIOS
-  q.EGASWITCHES = r.cl;
   if (!q.HAVEPS2) {
     uint8_t code = static_cast<uint8_t>(EGACOLOR + r.bh);
     if (pc.peekb(Bda::kSegment, Qwik::EGAINFO) & Bda::kEgaInactive) {  // the EGA is not active
@@ -24,8 +23,6 @@ void checkEga(Platform& pc, Qwik& q) {
     }
     q.ACTIVEDISPDEV = code;
   }
-  q.MAXPAGE = (r.bl == 0 && q.QVIDEOMODE >= 2) ? 3 : 7;  // 64K holds 4 colour pages
-  q.CARDSNOW = false;
 }
 
 // A second adapter on the other CRT controller: the cursor address low
@@ -85,40 +82,23 @@ void getCpuId(Platform& pc, Qwik& q) {
   }
 }
 
-// The screen-writing values, the row count and the cursor shapes.
+// The row count, and the EGA BIOS's cursor emulation set for it.
 void finish(Platform& pc, Qwik& q) {
-  q.QSNOW = q.CARDSNOW;
-  q.PAGE0SEG = q.CARDSEG;
-  q.QSCRSEG = q.CARDSEG;
   q.FIRSTQINIT = false;
 
   int8_t active = static_cast<int8_t>(q.ACTIVEDISPDEV);
   q.CRTROWS =
       active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Bda::kSegment, Qwik::EGAROWS) + 1);
-  q.CRTSIZE = static_cast<uint16_t>(q.CRTROWS * q.CRTCOLS * 2);
-
-  q.CURSORINITIAL = pc.peekw(Bda::kSegment, Bda::kCursorShape);
-  if (q.ACTIVEDISPDEV == MDAMONO && static_cast<int8_t>(q.CURSORINITIAL & 0xFF) < 12)
-    q.CURSORINITIAL = 0x0B0C;
-
-  bool mono = q.QVIDEOMODE == 7;
-  uint8_t h = mono ? 14 : 8;  // character height
-  q.CURSORUNDERLINE = mono ? 0x0B0C : 0x0607;
   if (q.ACTIVEDISPDEV == EGACOLOR || q.ACTIVEDISPDEV == EGAMONO) {
     // Bit 0 of EGAINFO: the BIOS's cursor emulation, on for 25 rows only.
     // The change outlasts the program.
     uint8_t info = pc.peekb(Bda::kSegment, Qwik::EGAINFO);
-    if (q.CRTROWS == 25) {
+    if (q.CRTROWS == 25)
       info = static_cast<uint8_t>(info & ~Bda::kEgaNoCursorEmulation);
-    } else {
-      h = static_cast<uint8_t>(pc.peekb(Bda::kSegment, Qwik::EGAFONTSIZE));
-      q.CURSORUNDERLINE = static_cast<uint16_t>((h - 2) << 8);
+    else
       info = static_cast<uint8_t>(info | Bda::kEgaNoCursorEmulation);
-    }
     pc.pokeb(Bda::kSegment, Qwik::EGAINFO, info);
   }
-  q.CURSORHALFBLOCK = static_cast<uint16_t>(((h / 2) << 8) + (q.CURSORUNDERLINE & 0xFF));
-  q.CURSORBLOCK = static_cast<uint16_t>(h - 1);
 }
 
 }  // namespace
@@ -132,22 +112,7 @@ void QINIT(Platform& pc, Qwik& q) {
 
   q.SYSTEMID = pc.peekb(Rom::kSegment, Rom::kModelByte);
 
-  if (q.QVIDEOMODE == 7) {
-    q.ACTIVEDISPDEV = MDAMONO;
-    q.CARDSEG = 0xB000;
-    q.MAXPAGE = 0;
-    q.CARDSNOW = false;
-  } else {
-    q.ACTIVEDISPDEV = CGACOLOR;
-    q.CARDSEG = 0xB800;
-    if (q.QVIDEOMODE <= 1) {
-      q.MAXPAGE = 7;
-      q.CARDSNOW = false;
-    } else {
-      q.MAXPAGE = 3;
-      q.CARDSNOW = q.SYSTEMID != 0xFD;  // the PCjr shows no snow
-    }
-  }
+  q.ACTIVEDISPDEV = q.QVIDEOMODE == 7 ? MDAMONO : CGACOLOR;
   q.HAVEPS2 = false;
   q.HAVE3270 = false;
   q.ALTDISPDEV = NODISPLAY;
@@ -157,10 +122,6 @@ void QINIT(Platform& pc, Qwik& q) {
     c.ah = 0x15;
     pc.intr(0x10, c);
     q.ALTDISPDEVPCC = c.ax;
-    if (pc.peekw(c.es, c.di) == 0x5140) {  // the LCD is active
-      q.CARDSNOW = false;
-      if (q.ACTIVEDISPDEV == MDAMONO) q.MAXPAGE = 3;
-    }
     finish(pc, q);
     return;
   }
@@ -174,15 +135,6 @@ void QINIT(Platform& pc, Qwik& q) {
     q.ACTIVEDISPDEV3270 = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + Video3270::kDisplay));
     if (q.ACTIVEDISPDEV3270 != 0xFF) {
       q.HAVE3270 = true;
-      if (q.ACTIVEDISPDEV != MDAMONO) {
-        const uint8_t flags = pc.peekb(t.cx, static_cast<uint16_t>(t.dx + Video3270::kFlags));
-        if (q.ACTIVEDISPDEV3270 != 0 && (flags & Video3270::kNoSnow)) {
-          q.CARDSNOW = false;
-        } else {
-          q.MAXPAGE = 0;
-          q.CARDSNOW = false;
-        }
-      }
       finish(pc, q);
       return;
     }
@@ -200,8 +152,6 @@ void QINIT(Platform& pc, Qwik& q) {
       e.ax = 0x1200;
       e.bl = 0x34;  // enable cursor emulation
       pc.intr(0x10, e);
-      q.MAXPAGE = 7;
-      q.CARDSNOW = false;
       finish(pc, q);
       return;
     }

@@ -1,7 +1,6 @@
 // Display adapter detection: which adapters the PC has and which is active,
 // the 3270 PC and PC Convertible cases, the Hercules model, the BIOS model
-// byte and the processor class. The unit also keeps the values a screen
-// writer needs (video segment, pages, snow, screen size, cursor shapes).
+// byte and the processor class.
 #pragma once
 
 #include <stdint.h>
@@ -45,29 +44,16 @@ struct Qwik {
   uint8_t SUBMODELID = 0;
   uint8_t CPUID = CPU8086;
   uint8_t QVIDEOMODE = 0;
-  // The screen: text rows and columns, its size in bytes, snow suppression
-  // and its segment.
+  // The screen's text rows and columns.
   uint8_t CRTROWS = 0;
   uint8_t CRTCOLS = 0;
-  uint16_t CRTSIZE = 0;
-  bool QSNOW = false;
-  uint16_t QSCRSEG = 0;
-  uint8_t MAXPAGE = 0;
-  uint16_t PAGE0SEG = 0;
-  uint16_t CARDSEG = 0;
-  bool CARDSNOW = false;
   bool HAVEPS2 = false;
   bool HAVE3270 = false;
-  uint8_t EGASWITCHES = 0;
   uint8_t ACTIVEDISPDEV = NODISPLAY;
   uint8_t ACTIVEDISPDEV3270 = 0;
   uint8_t ALTDISPDEV = NODISPLAY;
   uint16_t ALTDISPDEVPCC = 0;
   uint8_t HERCMODEL = NOHERC;
-  uint16_t CURSORINITIAL = 0;
-  uint16_t CURSORUNDERLINE = 0;
-  uint16_t CURSORHALFBLOCK = 0;
-  uint16_t CURSORBLOCK = 0;
 
   // TRUE from the unit initialisation to the end of the first QINIT; only
   // then does QINIT run the Hercules test.

@@ -25,13 +25,12 @@ KX_NOINIT uint8_t scratch[kScratch];
 
 // The program's globals, alive for the whole run.
 struct Program {
-  explicit Program(Platform& pc) : rt(pc), misc(rt.console), CON(rt.console) {
+  explicit Program(Platform& pc) : rt(pc), CON(rt.console) {
     ENV.copy = &masterCopy;
   }
 
   Runtime rt;
   Qwik qwik;
-  MiscUtil misc;
   TextChannel CON;
   Options o;
   Report rep;
@@ -143,9 +142,8 @@ void Program::run() {
   rt.start();
   QWIK_INIT(rt.pc, qwik);
   QINIT(rt.pc, qwik);  // the console utilities' start-up repeats the detection
-  MISCUTIL_INIT(misc);
 
-  REDIRECTION(rt, misc, true);
+  REDIRECTION(rt, true);
   CON.assignConsole();
   CON.rewrite();
 
@@ -180,7 +178,7 @@ void Program::run() {
   }
 
   CON.close();
-  REDIRECTION(rt, misc, false);
+  REDIRECTION(rt, false);
   rt.halt(o.DO_ERRLEVEL ? static_cast<uint8_t>(ERRLEVEL) : 0);
 }
 

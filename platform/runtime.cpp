@@ -14,7 +14,6 @@ const char* errorText(uint8_t code) {
   switch (code) {
     case kErrDiskWrite: return "disk write error";
     case kErrNotOpen: return "file not open";
-    case kErrNotForOutput: return "file not open for output";
     case 6: return "invalid file handle";
     default: return "I/O error";
   }
@@ -35,30 +34,30 @@ void runtimeError(Console& con, uint8_t code) {
 
 void TextChannel::assignConsole() {
   console_ = true;
-  mode_ = Mode::Closed;
+  open_ = false;
   used_ = 0;
 }
 
 void TextChannel::assignHandle(uint8_t handle) {
   console_ = false;
   handle_ = handle;
-  mode_ = Mode::Closed;
+  open_ = false;
   used_ = 0;
 }
 
-void TextChannel::open(Mode mode) {
+void TextChannel::rewrite() {
   if (!console_) {
     uint16_t err = dosCheckHandle(con_.pc, handle_);
     if (err != 0) runtimeError(con_, static_cast<uint8_t>(err));
   }
   used_ = 0;
-  mode_ = mode;
+  open_ = true;
 }
 
 void TextChannel::close() {
-  if (mode_ == Mode::Closed) runtimeError(con_, kErrNotOpen);
-  bool ok = mode_ != Mode::Output || flushBuffer();
-  mode_ = Mode::Closed;
+  if (!open_) runtimeError(con_, kErrNotOpen);
+  bool ok = flushBuffer();
+  open_ = false;
   if (!ok) runtimeError(con_, kErrDiskWrite);
 }
 
@@ -97,15 +96,14 @@ void TextChannel::put(const char* p, unsigned n) {
 }
 
 void TextChannel::write(const char* p, unsigned n) {
-  if (mode_ == Mode::Closed) runtimeError(con_, kErrNotOpen);
-  if (mode_ == Mode::Input) runtimeError(con_, kErrNotForOutput);
+  if (!open_) runtimeError(con_, kErrNotOpen);
   put(p, n);
   // The console shows text at once; a DOS handle gets whole lines.
   if (console_ || (n > 0 && p[n - 1] == '\n')) flush();
 }
 
 void TextChannel::flush() {
-  if (mode_ == Mode::Output && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
+  if (open_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
 }
 
 void TextChannel::write(const char* text) {
@@ -125,7 +123,7 @@ void TextChannel::writeSigned(int32_t v) {
 }
 
 void TextChannel::flushQuietly() {
-  if (mode_ == Mode::Output) flushBuffer();
+  if (open_) flushBuffer();
 }
 
 void Runtime::start() {
@@ -141,8 +139,6 @@ void Runtime::start() {
     s.ax = 0x0003;  // set mode 3: 80 x 25 colour text
     pc.intr(0x10, s);
   }
-  input.assignConsole();
-  input.reset();
   output.assignConsole();
   output.rewrite();
 }

@@ -1,5 +1,5 @@
 // The run time of the program: the screen and the keyboard, the standard
-// text channels INPUT and OUTPUT, the console layer's start-up, key reads
+// output channel OUTPUT, the console layer's start-up, key reads
 // with the Ctrl-Break rule, and the run-time error report. Built on the
 // platform interface, so it is the same code on DOS and on the simulated
 // machine.
@@ -14,15 +14,14 @@ namespace kestrix {
 // Run-time error numbers, reported on the screen and used as exit code.
 enum RunError : uint8_t {
   kErrDiskWrite = 101,    // a write to a DOS handle failed or was cut short
-  kErrNotOpen = 103,      // write to or close of a channel that is not open
-  kErrNotForOutput = 105  // write to a channel opened for input
+  kErrNotOpen = 103       // write to or close of a channel that is not open
 };
 
 // Writes the one-line run-time error report on the screen and ends the
 // program with `code` as exit code.
 [[noreturn]] void runtimeError(Console& con, uint8_t code);
 
-// A text channel bound either to the console device (the screen, which
+// An output text channel bound either to the console device (the screen, which
 // redirection does not reach) or to a DOS handle (which follows redirection).
 // Console text is shown at the end of every write call; text for a DOS handle
 // is buffered and written out at every line end, when the buffer is full, on
@@ -33,10 +32,9 @@ class TextChannel {
 
   void assignConsole();
   void assignHandle(uint8_t handle);
-  void rewrite() { open(Mode::Output); }  // open for output
-  void reset() { open(Mode::Input); }     // open for input
-  void close();                           // writes out what is buffered; the DOS handle stays open
-  bool isOpen() const { return mode_ != Mode::Closed; }
+  void rewrite();  // opens it; a DOS handle must be open in DOS
+  void close();    // writes out what is buffered; the DOS handle stays open
+  bool isOpen() const { return open_; }
   bool isConsole() const { return console_; }
 
   void write(const char* p, unsigned n);
@@ -61,8 +59,6 @@ class TextChannel {
   void flushQuietly();
 
  private:
-  enum class Mode : uint8_t { Closed, Input, Output };
-  void open(Mode mode);  // a DOS handle must be open in DOS
   void put(const char* p, unsigned n);
   bool flushBuffer();  // false on a failed write
   bool send(const char* p, unsigned n);  // writes out at once; false on a failed write
@@ -70,7 +66,7 @@ class TextChannel {
   Console& con_;
   bool console_ = true;
   uint8_t handle_ = 1;
-  Mode mode_ = Mode::Closed;
+  bool open_ = false;
   uint8_t used_ = 0;
   char buf_[128];
 };
@@ -78,11 +74,11 @@ class TextChannel {
 class Runtime {
  public:
   explicit Runtime(Platform& pc)
-      : pc(pc), console(pc), keyboard(pc), input(console), output(console) {}
+      : pc(pc), console(pc), keyboard(pc), output(console) {}
 
   // Console layer start-up: a video mode other than 0 to 3 and 7 clears
-  // bit 0 of 0040:0087 and switches to mode 3; INPUT and OUTPUT are bound
-  // to the keyboard and the screen and opened.
+  // bit 0 of 0040:0087 and switches to mode 3; OUTPUT is bound to the
+  // screen and opened.
   void start();
 
   // One key from the keyboard (0 then scan code for an extended key), after
@@ -98,7 +94,6 @@ class Runtime {
   Platform& pc;
   Console console;
   Keyboard keyboard;
-  TextChannel input;
   TextChannel output;
 };
 

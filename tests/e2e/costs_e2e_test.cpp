@@ -55,7 +55,7 @@ TEST(Costs, WholeRunsStayWithinBounds) {
   const auto all = costsOf(1024, {"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"});
   EXPECT_LE(all.bytesRead, 1178u);
   EXPECT_LE(all.bytesWritten, 139u);
-  EXPECT_EQ(all.intCalls, 13u);
+  EXPECT_EQ(all.intCalls, 12u);
   EXPECT_EQ(costsOf(1024, {"+E"}).bytesWritten, 0u);  // nothing to publish
 }
 

@@ -56,7 +56,7 @@ TEST(Color, ForegroundThenBackground) {
 
 class ChannelTest : public ::testing::Test {
  protected:
-  ChannelTest() : pc(m), rt(pc), misc(rt.console) {
+  ChannelTest() : pc(m), rt(pc) {
     m.onInt(0x10, 0x0F, [](Regs& r) {
       r.al = 3;
       r.ah = 80;
@@ -75,29 +75,25 @@ class ChannelTest : public ::testing::Test {
   SimMachine m;
   SimPlatform pc;
   Runtime rt;
-  MiscUtil misc;
 };
 
 TEST_F(ChannelTest, OrdinaryOutputFollowsRedirectionConsoleTextStaysOnScreen) {
   rt.start();
   rt.output.write("before ");
-  EXPECT_FALSE(misc.REDIRECT);
-  REDIRECTION(rt, misc, true);
-  EXPECT_TRUE(misc.REDIRECT);
+  REDIRECTION(rt, true);
   TextChannel con(rt.console);
   con.assignConsole();
   con.rewrite();
   rt.output.writeln("to the file");
   con.write("on the screen");
-  REDIRECTION(rt, misc, false);
-  EXPECT_FALSE(misc.REDIRECT);
+  REDIRECTION(rt, false);
   EXPECT_EQ(m.stdoutText, "to the file\r\n");
   EXPECT_EQ(m.conLog, "before on the screen");
 }
 
 TEST_F(ChannelTest, DosHandleGetsWholeLinesAndPromptsBeforeAKeyRead) {
   rt.start();
-  REDIRECTION(rt, misc, true);
+  REDIRECTION(rt, true);
   rt.output.write("PART ");
   rt.output.writeUnsigned(1);
   EXPECT_EQ(m.stdoutText, "");
@@ -108,13 +104,13 @@ TEST_F(ChannelTest, DosHandleGetsWholeLinesAndPromptsBeforeAKeyRead) {
   rt.readKey();
   EXPECT_EQ(m.stdoutText, "PART 1\r\nWHICH? >");
   rt.output.write("\f");
-  REDIRECTION(rt, misc, false);
+  REDIRECTION(rt, false);
   EXPECT_EQ(m.stdoutText, "PART 1\r\nWHICH? >\f");
 }
 
 TEST_F(ChannelTest, FailedWriteEndsWithRunTimeError101) {
   rt.start();
-  REDIRECTION(rt, misc, true);
+  REDIRECTION(rt, true);
   m.writeLimit = 5;  // the disk is full after five bytes
   EXPECT_EQ(exitCodeOf([&] { rt.output.writeln("more than five"); }), 101);
   EXPECT_NE(m.screenText().find("Runtime error 101"), std::string::npos);
@@ -123,21 +119,16 @@ TEST_F(ChannelTest, FailedWriteEndsWithRunTimeError101) {
 
 TEST_F(ChannelTest, ClosingTwiceIsError103) {
   rt.start();
-  REDIRECTION(rt, misc, true);
-  REDIRECTION(rt, misc, false);
-  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, misc, false); }), 103);
+  REDIRECTION(rt, true);
+  REDIRECTION(rt, false);
+  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, false); }), 103);
   EXPECT_EQ(exitCodeOf([&] { rt.output.write("x"); }), 103);
 }
 
 TEST_F(ChannelTest, HandleThatIsNotOpenFailsAtOpen) {
   rt.start();
   m.badHandles.push_back(1);
-  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, misc, true); }), 6);
-}
-
-TEST_F(ChannelTest, WriteToInputChannelIsError105) {
-  rt.start();
-  EXPECT_EQ(exitCodeOf([&] { rt.input.write("x"); }), 105);
+  EXPECT_EQ(exitCodeOf([&] { REDIRECTION(rt, true); }), 6);
 }
 
 TEST_F(ChannelTest, CtrlBreakAtKeyReadEndsWith255) {

@@ -58,7 +58,7 @@ struct Rig {
 
 struct Expect {
   bool ps2 = false, is3270 = false;
-  uint8_t active, alt = NODISPLAY, herc = NOHERC, rows = 25, maxPage, snow;
+  uint8_t active, alt = NODISPLAY, herc = NOHERC, rows = 25;
   bool egaQuery, probe, hercTest, emulation = false;
 };
 
@@ -80,8 +80,6 @@ const QinitCase kCases[] = {
      mono(kNoRetrace),
      0xFE,
      {.active = MDAMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -90,8 +88,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .alt = CGACOLOR,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -100,8 +96,6 @@ const QinitCase kCases[] = {
      0xFF,
      {.active = CGACOLOR,
       .alt = MDAMONO,
-      .maxPage = 3,
-      .snow = true,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -109,8 +103,6 @@ const QinitCase kCases[] = {
      {{"mode", 3}, {"other_crtc", {{"keeps", false}}}},
      0xFF,
      {.active = CGACOLOR,
-      .maxPage = 3,
-      .snow = true,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -118,8 +110,6 @@ const QinitCase kCases[] = {
      {{"mode", 1}},
      0xFF,
      {.active = CGACOLOR,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -127,8 +117,6 @@ const QinitCase kCases[] = {
      {{"mode", 3}},
      0xFD,
      {.active = CGACOLOR,
-      .maxPage = 3,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -142,8 +130,6 @@ const QinitCase kCases[] = {
       .active = VGACOLOR,
       .alt = MDAMONO,
       .rows = 50,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false,
@@ -154,8 +140,6 @@ const QinitCase kCases[] = {
      {.ps2 = true,
       .active = DCC10,
       .rows = 25,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false,
@@ -166,8 +150,6 @@ const QinitCase kCases[] = {
      {.ps2 = true,
       .active = UNKNOWNDISPLAY,
       .rows = 25,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -180,8 +162,6 @@ const QinitCase kCases[] = {
       .active = MDAMONO,
       .alt = EGACOLOR,
       .herc = HGCMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = false,
       .hercTest = true}},
@@ -190,8 +170,6 @@ const QinitCase kCases[] = {
      0xFC,
      {.active = EGACOLOR,
       .rows = 25,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -200,8 +178,6 @@ const QinitCase kCases[] = {
      0xFC,
      {.active = EGAMONO,
       .rows = 43,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -209,8 +185,6 @@ const QinitCase kCases[] = {
      {{"adapter", "ega"}, {"ega", {{"memory", 0}}}},
      0xFC,
      {.active = EGACOLOR,
-      .maxPage = 3,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -222,8 +196,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = CGACOLOR,
       .alt = EGAMONO,
-      .maxPage = 3,
-      .snow = true,
       .egaQuery = true,
       .probe = false,
       .hercTest = false}},
@@ -234,8 +206,6 @@ const QinitCase kCases[] = {
      0xFC,
      {.active = EGAMONO,
       .alt = CGACOLOR,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = false}},
@@ -244,8 +214,6 @@ const QinitCase kCases[] = {
      {{"mode", "87h"}},
      0xFE,
      {.active = MDAMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -256,8 +224,6 @@ const QinitCase kCases[] = {
       {"dcc", {{"active", 8}}}},
      0xF9,
      {.active = MDAMONO,
-      .maxPage = 3,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -265,8 +231,6 @@ const QinitCase kCases[] = {
      {{"mode", 3}, {"convertible", {{"active", "5153h"}, {"alternate", "5140h"}}}},
      0xF9,
      {.active = CGACOLOR,
-      .maxPage = 3,
-      .snow = true,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -275,8 +239,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.is3270 = true,
       .active = MDAMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -285,8 +247,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.is3270 = true,
       .active = CGACOLOR,
-      .maxPage = 3,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -295,8 +255,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.is3270 = true,
       .active = CGACOLOR,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -305,8 +263,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.is3270 = true,
       .active = CGACOLOR,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false}},
@@ -315,8 +271,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.ps2 = true,
       .active = VGACOLOR,
-      .maxPage = 7,
-      .snow = false,
       .egaQuery = false,
       .probe = false,
       .hercTest = false,
@@ -327,8 +281,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HGCMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -336,8 +288,6 @@ const QinitCase kCases[] = {
      mono(herc({{"every", 3276}, {"count", 9}}, 0)),
      0xFE,
      {.active = MDAMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -347,8 +297,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HGCMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -356,8 +304,6 @@ const QinitCase kCases[] = {
      mono(herc({{"first", 32760}, {"every", 1}, {"count", 10}}, 0)),
      0xFE,
      {.active = MDAMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -366,8 +312,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HGCPLUS,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -377,8 +321,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HGCMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -387,8 +329,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HERCINCOLOR,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -398,8 +338,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HERCINCOLOR,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -408,8 +346,6 @@ const QinitCase kCases[] = {
      0xFE,
      {.active = MDAMONO,
       .herc = HGCMONO,
-      .maxPage = 0,
-      .snow = false,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -419,8 +355,6 @@ const QinitCase kCases[] = {
      {.active = CGACOLOR,
       .alt = MDAMONO,
       .herc = HGCPLUS,
-      .maxPage = 3,
-      .snow = true,
       .egaQuery = true,
       .probe = true,
       .hercTest = true}},
@@ -439,9 +373,6 @@ TEST_P(Qinit, FindsTheDisplays) {
   EXPECT_EQ(q.ALTDISPDEV, e.alt);
   EXPECT_EQ(q.HERCMODEL, e.herc);
   EXPECT_EQ(q.CRTROWS, e.rows);
-  EXPECT_EQ(q.MAXPAGE, e.maxPage);
-  EXPECT_EQ(q.CARDSNOW, e.snow);
-  EXPECT_EQ(q.QSNOW, e.snow);
   EXPECT_EQ(q.SYSTEMID, c.model);
   EXPECT_EQ(rig.called(0x1200, 0x10), e.egaQuery) << "EGA query";
   EXPECT_EQ(rig.writes[0x3B4] + rig.writes[0x3D4] > 0, e.probe) << "controller probe";
@@ -507,112 +438,34 @@ TEST(AltCrtc, UnusualBaseIsNotProbed) {
   }
 }
 
-// Rows, cursor shapes and the lasting write of bit 0 of EGAINFO.
+// Rows and the lasting write of bit 0 of EGAINFO.
 struct ScreenCase {
   const char* name;
   json video;
   uint8_t rows, cols;
-  uint16_t initial, underline, halfBlock, block;
   uint8_t egaInfoAfter;
 };
 
 const ScreenCase kScreens[] = {
-    {"Mda", {{"mode", 7}, {"cursor", "0B0Ch"}}, 25, 80, 0x0B0C, 0x0B0C, 0x070C, 0x000D, 0x00},
-    {"MdaOddCursorBecomesUnderline",
-     {{"mode", 7}, {"cursor", "0607h"}},
-     25,
-     80,
-     0x0B0C,
-     0x0B0C,
-     0x070C,
-     0x000D,
-     0x00},
-    // The end line taken as a signed byte: 8Ch is below 12, 0Dh is not.
-    {"MdaCursorEndAbove7FhBecomesUnderline",
-     {{"mode", 7}, {"cursor", "0B8Ch"}},
-     25,
-     80,
-     0x0B0C,
-     0x0B0C,
-     0x070C,
-     0x000D,
-     0x00},
-    {"MdaCursorEndingAtLineThirteenStays",
-     {{"mode", 7}, {"cursor", "0C0Dh"}},
-     25,
-     80,
-     0x0C0D,
-     0x0B0C,
-     0x070C,
-     0x000D,
-     0x00},
-    {"Cga40", {{"mode", 1}, {"cursor", "0607h"}}, 25, 40, 0x0607, 0x0607, 0x0407, 0x0007, 0x00},
-    {"Ega25ClearsBitZero",
-     {{"adapter", "ega"}, {"ega_info", "61h"}},
-     25,
-     80,
-     0x0607,
-     0x0607,
-     0x0407,
-     0x0007,
-     0x60},
-    {"Ega43SetsBitZero",
-     {{"adapter", "ega"}, {"ega_rows", 42}, {"ega_font_size", 8}},
-     43,
-     80,
-     0x0607,
-     0x0600,
-     0x0400,
-     0x0007,
-     0x61},
-    {"EgaMono43",
-     {{"adapter", "ega"}, {"display", "mono"}, {"ega_rows", 42}, {"ega_font_size", 8}},
-     43,
-     80,
-     0x0B0C,
-     0x0600,
-     0x0400,
-     0x0007,
-     0x63},
+    {"Mda", {{"mode", 7}, {"cursor", "0B0Ch"}}, 25, 80, 0x00},
+    {"Cga40", {{"mode", 1}, {"cursor", "0607h"}}, 25, 40, 0x00},
+    {"Ega25ClearsBitZero", {{"adapter", "ega"}, {"ega_info", "61h"}}, 25, 80, 0x60},
+    {"Ega43SetsBitZero", {{"adapter", "ega"}, {"ega_rows", 42}, {"ega_font_size", 8}}, 43, 80, 0x61},
+    {"EgaMono43", {{"adapter", "ega"}, {"display", "mono"}, {"ega_rows", 42}, {"ega_font_size", 8}}, 43, 80, 0x63},
     // Cursor emulation asked of the VGA BIOS clears the bit there.
-    {"Vga50",
-     {{"adapter", "vga"}, {"ega_rows", 49}, {"ega_info", "61h"}},
-     50,
-     80,
-     0x0607,
-     0x0607,
-     0x0407,
-     0x0007,
-     0x60},
-    {"CgaIgnoresEgaRows",
-     {{"mode", 3}, {"ega_rows", 42}, {"ega_info", "01h"}},
-     25,
-     80,
-     0x0607,
-     0x0607,
-     0x0407,
-     0x0007,
-     0x01},
+    {"Vga50", {{"adapter", "vga"}, {"ega_rows", 49}, {"ega_info", "61h"}}, 50, 80, 0x60},
+    {"CgaIgnoresEgaRows", {{"mode", 3}, {"ega_rows", 42}, {"ega_info", "01h"}}, 25, 80, 0x01},
 };
 
 class QinitScreen : public testing::TestWithParam<ScreenCase> {};
 
-TEST_P(QinitScreen, RowsCursorAndEgaInfo) {
+TEST_P(QinitScreen, RowsAndEgaInfo) {
   const ScreenCase& c = GetParam();
   Rig rig(c.video, 0xFC);
   Qwik q = rig.detect();
   EXPECT_EQ(q.CRTROWS, c.rows);
   EXPECT_EQ(q.CRTCOLS, c.cols);
-  EXPECT_EQ(q.CRTSIZE, c.rows * c.cols * 2);
-  EXPECT_EQ(q.CURSORINITIAL, c.initial);
-  EXPECT_EQ(q.CURSORUNDERLINE, c.underline);
-  EXPECT_EQ(q.CURSORHALFBLOCK, c.halfBlock);
-  EXPECT_EQ(q.CURSORBLOCK, c.block);
   EXPECT_EQ(rig.m.byte(0x40, 0x87), c.egaInfoAfter);
-  const uint16_t seg = q.QVIDEOMODE == 7 ? 0xB000 : 0xB800;
-  EXPECT_EQ(q.CARDSEG, seg);
-  EXPECT_EQ(q.QSCRSEG, seg);
-  EXPECT_EQ(q.PAGE0SEG, seg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, QinitScreen, testing::ValuesIn(kScreens),
@@ -620,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, QinitScreen, testing::ValuesIn(kScreens),
 
 TEST(QinitState, KeepsValuesOnlySomePathsWrite) {
   // ACTIVEDISPDEV3270 is written when a table exists, even one of FFh;
-  // ALTDISPDEVPCC only on a Convertible; EGASWITCHES only from an EGA BIOS.
+  // ALTDISPDEVPCC only on a Convertible.
   Rig rig({{"adapter", "vga"},
            {"ega", {{"switches", 6}}},
            {"dcc", {{"active", 255}}},
@@ -630,20 +483,11 @@ TEST(QinitState, KeepsValuesOnlySomePathsWrite) {
   EXPECT_EQ(q.ACTIVEDISPDEV3270, 0xFF);
   EXPECT_FALSE(q.HAVE3270);
   EXPECT_EQ(q.ALTDISPDEVPCC, 0);
-  EXPECT_EQ(q.EGASWITCHES, 6);
-
-  // The switches are taken before the EGA check finds the EGA inactive and stops.
-  Rig inactive({{"mode", 3}, {"ega", {{"mono", true}, {"switches", 5}}}, {"ega_info", "6Ah"}},
-               0xFE);
-  Qwik i = inactive.detect();
-  EXPECT_EQ(i.ALTDISPDEV, EGAMONO);
-  EXPECT_EQ(i.EGASWITCHES, 5);
 
   Rig conv({{"mode", 3}, {"convertible", {{"alternate", "5151h"}}}}, 0xF9);
   Qwik p = conv.detect();
   EXPECT_EQ(p.ALTDISPDEVPCC, 0x5151);
   EXPECT_EQ(p.ACTIVEDISPDEV3270, 0);
-  EXPECT_FALSE(p.CARDSNOW);  // the LCD is active
   EXPECT_FALSE(conv.asked(0x30) || conv.asked(0x1A) || conv.asked(0x12));
 }
 
