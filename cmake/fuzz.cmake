@@ -10,6 +10,7 @@ file(GLOB_RECURSE KESTRIX_FUZZ_HEADERS CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/console/*.h
      ${CMAKE_SOURCE_DIR}/detect/*.h ${CMAKE_SOURCE_DIR}/driver/*.h
      ${CMAKE_SOURCE_DIR}/environment/*.h ${CMAKE_SOURCE_DIR}/platform/*.h
+     ${CMAKE_SOURCE_DIR}/runtime/*.h
      ${CMAKE_SOURCE_DIR}/tests/*.h)
 
 function(kestrix_add_fuzzer name source seconds)

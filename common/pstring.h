@@ -92,4 +92,11 @@ using ST80 = PStr<80>;
 using ST127 = PStr<127>;
 using ST255 = PStr<255>;
 
+// The letters a to z made upper case; nothing else changes.
+inline ST255 CAPS(const ST255& strg) {
+  ST255 r = strg;
+  r.upcase();
+  return r;
+}
+
 }  // namespace kestrix

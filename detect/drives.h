@@ -17,4 +17,10 @@ namespace kestrix {
 // drive set it. Clears all four descriptions first.
 void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel);
 
+// Total size in bytes of drive `drive` (1 = A, 2 = B, ...) from INT 21h
+// function 36h: sectors per cluster x bytes per sector x total clusters, or
+// -1 when DOS answers AX = FFFFh (no such drive, or it cannot be read). A
+// product beyond the largest signed 32-bit value gives that largest value.
+int32_t DISKSIZE(Platform& pc, uint8_t drive);
+
 }  // namespace kestrix

@@ -5,20 +5,9 @@
 
 #include <stdint.h>
 
-#include "common/findings.h"
-#include "detect/qwik.h"
-#include "platform/platform.h"
+#include "detect/report.h"
 
 namespace kestrix {
-
-// What the report's steps work on: GET's results and inputs.
-struct GetContext {
-  Platform& pc;
-  Qwik& q;
-  const Options& o;
-  Report& rep;
-  uint16_t& errLevel;  // ERRLEVEL
-};
 
 // SYSTYPE from the model and submodel bytes; +SYS sets ERRLEVEL.
 void GET_SYSTEM_VAR(GetContext& c);

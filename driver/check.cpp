@@ -1,6 +1,5 @@
 #include "driver/check.h"
 
-#include "console/miscutil.h"
 
 namespace kestrix {
 namespace {
@@ -71,33 +70,33 @@ static_assert(sizesAgree(), "a token's size is not that of its text");
 // The errorlevel rules work on this chain of flags: the four drives, then
 // the flags of kChainFlags. Its positions:
 enum class Chain : uint8_t {
-  DriveA,
-  DriveB,
-  DriveC,
-  DriveD,
-  TotalEnv,
-  Env,
-  Kbd,
-  Ver,
-  Sys,
-  Cpu,
-  Vid,
-  Rc,
-  Prompt,
-  Length
+  kDriveA,
+  kDriveB,
+  kDriveC,
+  kDriveD,
+  kTotalEnv,
+  kEnv,
+  kKbd,
+  kVer,
+  kSys,
+  kCpu,
+  kVid,
+  kRc,
+  kPrompt,
+  kLength
 };
 
 constexpr unsigned at(Chain pos) { return static_cast<unsigned>(pos); }
 
 // clang-format off
-constexpr Flag kChainFlags[at(Chain::Length) - at(Chain::TotalEnv)] = {
+constexpr Flag kChainFlags[at(Chain::kLength) - at(Chain::kTotalEnv)] = {
     &Options::DO_TOTAL_ENVSPACE, &Options::DO_ENVSPACE, &Options::DO_KBD, &Options::DO_VER,
     &Options::DO_SYS, &Options::DO_CPU, &Options::DO_VID, &Options::DO_RC, &Options::DO_PROMPT,
 };
 // clang-format on
 
 bool& chain(Options& o, unsigned pos) {
-  const unsigned first = at(Chain::TotalEnv);
+  const unsigned first = at(Chain::kTotalEnv);
   return pos < first ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - first];
 }
 
@@ -112,7 +111,7 @@ constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +
 // including, `firstExcl` is set; it then clears `firstExcl` to the end.
 struct Rule {
   constexpr Rule(Chain first, Chain firstExcl, const char* msg)
-      : own(bitsOf(first, firstExcl)), later(bitsOf(firstExcl, Chain::Length)),
+      : own(bitsOf(first, firstExcl)), later(bitsOf(firstExcl, Chain::kLength)),
         firstExcl(firstExcl), msg(msg) {}
   uint16_t own;    // the flags [first, firstExcl) as bits
   uint16_t later;  // the flags it clears
@@ -124,15 +123,15 @@ struct Rule {
 // as bits, gathered once.
 // clang-format off
 constexpr Rule kRules[] = {
-    {Chain::DriveA,   Chain::DriveB,   kDriveMsg},
-    {Chain::DriveB,   Chain::DriveC,   kDriveMsg},
-    {Chain::DriveC,   Chain::DriveD,   kDriveMsg},
-    {Chain::DriveD,   Chain::TotalEnv, kDriveMsg},
-    {Chain::TotalEnv, Chain::Env,      "When using +E, no other options are allowed with +TENV."},
-    {Chain::Env,      Chain::Kbd,      "When using +E, no other options are allowed with +ENV."},
-    {Chain::Kbd,      Chain::Ver,      "When using +E, no other options are allowed with +KBD."},
-    {Chain::Ver,      Chain::Sys,      "When using +E, no other options are allowed with +VER."},
-    {Chain::Sys,      Chain::Vid,
+    {Chain::kDriveA,   Chain::kDriveB,   kDriveMsg},
+    {Chain::kDriveB,   Chain::kDriveC,   kDriveMsg},
+    {Chain::kDriveC,   Chain::kDriveD,   kDriveMsg},
+    {Chain::kDriveD,   Chain::kTotalEnv, kDriveMsg},
+    {Chain::kTotalEnv, Chain::kEnv,      "When using +E, no other options are allowed with +TENV."},
+    {Chain::kEnv,      Chain::kKbd,      "When using +E, no other options are allowed with +ENV."},
+    {Chain::kKbd,      Chain::kVer,      "When using +E, no other options are allowed with +KBD."},
+    {Chain::kVer,      Chain::kSys,      "When using +E, no other options are allowed with +VER."},
+    {Chain::kSys,      Chain::kVid,
      "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
 };
 // clang-format on
@@ -174,7 +173,7 @@ unsigned tokenOf(const char* w, unsigned n) {
 }
 
 // Takes "EDEBUG" out of `s` where it first follows a blank, also at the
-// start of a longer word, whose rest stays; FALSE when it does not occur.
+// start of a longer word, whose rest stays; false when it does not occur.
 bool takeEdebug(ST80& s) {
   const char* const tok = kTokens[0].text;
   constexpr unsigned n = kTokens[0].size;
@@ -262,7 +261,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   if (o.DO_ERRLEVEL) {
     uint16_t set = 0;
     uint16_t bit = 1;
-    for (unsigned k = 0; k < at(Chain::Length); ++k, bit = static_cast<uint16_t>(bit << 1))
+    for (unsigned k = 0; k < at(Chain::kLength); ++k, bit = static_cast<uint16_t>(bit << 1))
       if (chain(o, k)) set = static_cast<uint16_t>(set | bit);
     for (const Rule& rule : kRules) {
       if ((set & rule.own) == 0) continue;
@@ -272,7 +271,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
         con.write("\r\n");
         con.writeln();
       }
-      for (unsigned k = at(rule.firstExcl); k < at(Chain::Length); ++k) chain(o, k) = false;
+      for (unsigned k = at(rule.firstExcl); k < at(Chain::kLength); ++k) chain(o, k) = false;
       break;
     }
   }

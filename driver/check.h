@@ -6,7 +6,7 @@
 #include "common/findings.h"
 #include "common/pstring.h"
 #include "driver/args.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
 

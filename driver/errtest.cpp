@@ -14,7 +14,7 @@ int hexDigit(char c) {
 
 }  // namespace
 
-uint16_t CONVERTNUMBER(const char* text, unsigned n, int32_t& value) {
+uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
   value = 0;
   unsigned i = 0;
   while (i < n && text[i] == ' ') ++i;
@@ -63,13 +63,13 @@ void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel) {
   }
 
   int32_t value;
-  int16_t result = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+  int16_t result = static_cast<int16_t>(convertNumber(s.s + start, s.len - start, value));
   errorLevel = static_cast<uint16_t>(value);
   // Drop the character that stopped the conversion and read again; a
   // failure past the end leaves nothing to drop, and the value stays 0.
   while (result > 0 && start + unsigned(result) <= s.len) {
     s.erase(start + unsigned(result) - 1);
-    result = static_cast<int16_t>(CONVERTNUMBER(s.s + start, s.len - start, value));
+    result = static_cast<int16_t>(convertNumber(s.s + start, s.len - start, value));
     errorLevel = static_cast<uint16_t>(value);
   }
 }

@@ -15,7 +15,7 @@ namespace kestrix {
 // success; otherwise `value` is 0 and the result is the position (from 1) of
 // the first character that cannot be used, or n + 1 when the text ends
 // before a digit.
-uint16_t CONVERTNUMBER(const char* text, unsigned n, int32_t& value);
+uint16_t convertNumber(const char* text, unsigned n, int32_t& value);
 
 // Takes the number that follows the first "/" in `commandStrg` (the whole
 // string when there is none): the slash goes, and so does every character

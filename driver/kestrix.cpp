@@ -1,20 +1,22 @@
 #include "driver/kestrix.h"
 
-#include "console/givemsg9.h"
+#include "console/channels.h"
+#include "console/help.h"
 #include "console/helptext.h"
-#include "console/miscutil.h"
-#include "detect/get.h"
-#include "detect/qwik.h"
+#include "detect/display.h"
+#include "detect/report.h"
 #include "driver/args.h"
 #include "driver/check.h"
-#include "driver/envspace.h"
 #include "driver/errtest.h"
-#include "environment/tpenv.h"
+#include "environment/envspace.h"
+#include "environment/masterenv.h"
 
 namespace kestrix {
 namespace {
 
 const char kNoSpace[] = "Insufficient environment space for ";
+// The DOS status word of the debug report: nothing in the program sets it.
+constexpr int16_t kDosError = 0;
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
 // Room for the master environment's copy or the unpacked help, which never
@@ -25,22 +27,21 @@ KX_NOINIT uint8_t scratch[kScratch];
 
 // The program's globals, alive for the whole run.
 struct Program {
-  explicit Program(Platform& pc) : rt(pc), CON(rt.console) {
-    ENV.copy = &masterCopy;
+  explicit Program(Platform& pc) : rt(pc), con(rt.console) {
+    env.copy = &masterCopy;
   }
 
   Runtime rt;
   Qwik qwik;
-  TextChannel CON;
+  TextChannel con;
   Options o;
   Report rep;
-  ST80 COMMANDSTRG;
-  ST20 VIDVARIABLE;
-  uint16_t ERRLEVEL = 0;
+  ST80 commandStrg;
+  ST20 vidVariable;
+  uint16_t errLevel = 0;
   EnvCopy masterCopy{scratch};
-  ENVREC ENV;
-  bool NOPAUSE = false;
-  int16_t DOSERROR = 0;
+  ENVREC env;
+  bool noPause = false;
 
   [[noreturn]] void run();
   void writeVariables();
@@ -51,7 +52,7 @@ struct Program {
 
 // Stores one variable; a refusal gets its message after an empty line.
 void Program::setVar(const ST255& name, const ST255& value, const char* what) {
-  if (SETENVSTR(rt.pc, ENV, name, value)) return;
+  if (SETENVSTR(rt.pc, env, name, value)) return;
   rt.output.writeln();
   rt.output.write(kNoSpace);
   rt.output.writeln(what);
@@ -61,9 +62,9 @@ void Program::setVar(const ST255& name, const ST255& value, const char* what) {
 // last store's result decides whether its message is written.
 void Program::storeEnvSpace(unsigned passes) {
   for (unsigned i = 1; i <= passes; ++i) {
-    GET_ENV_SPACE(rt.pc, ENV, o, rep.ENVSPACE, ERRLEVEL);
+    GET_ENV_SPACE(rt.pc, env, o, rep.ENVSPACE, errLevel);
     if (i < passes)
-      SETENVSTR(rt.pc, ENV, "ENV", rep.ENVSPACE);
+      SETENVSTR(rt.pc, env, "ENV", rep.ENVSPACE);
     else
       setVar("ENV", rep.ENVSPACE, "Environment-space-free DOS variable.");
   }
@@ -78,17 +79,17 @@ bool holdsEquals(const ST20& name) {
 }
 
 void Program::writeVariables() {
-  VIDVARIABLE = COMMANDSTRG;
-  if (ENV.ENVSEG == 0) {
+  vidVariable = commandStrg;
+  if (env.ENVSEG == 0) {
     rt.output.writeln("Can't find master environment.");
     return;
   }
   if (o.DO_VID) {
-    if (holdsEquals(VIDVARIABLE)) {
+    if (holdsEquals(vidVariable)) {
       rt.output.writeln();
       rt.output.writeln(kBadName);
     } else {
-      setVar(VIDVARIABLE, rep.VIDEOTYPE, "video-type DOS variable.");
+      setVar(vidVariable, rep.VIDEOTYPE, "video-type DOS variable.");
     }
   }
   if (o.DO_RC) {
@@ -105,7 +106,7 @@ void Program::writeVariables() {
   }
   if (o.DO_KBD) setVar("KBD", rep.KBDTYPE, "keyboard-type DOS variable.");
   if (o.DO_TOTAL_ENVSPACE) {
-    GET_TOTAL_ENV_SPACE(ENV, rep.TOTALENVSPACE, ERRLEVEL);
+    GET_TOTAL_ENV_SPACE(env, rep.TOTALENVSPACE, errLevel);
     setVar("TENV", rep.TOTALENVSPACE, "Total-environment-space DOS variable.");
   }
   if (o.DO_ENVSPACE) storeEnvSpace(3);
@@ -123,16 +124,16 @@ void Program::debugReport() {
   out.writeln();
   out.writeln("DOS ENVIRONMENT REPORT");
   out.writeln("______________________");
-  MASTERENV(rt.pc, ENV);
-  if (ENV.ENVSEG != 0) DUMPENV(rt.pc, ENV, out);
+  MASTERENV(rt.pc, env);
+  if (env.ENVSEG != 0) DUMPENV(rt.pc, env, out);
   if (o.DO_ERRLEVEL) {
     out.write("Errorlevel: ");
-    out.writeUnsigned(ERRLEVEL);
+    out.writeUnsigned(errLevel);
     out.writeln();
   }
   out.writeln();
   out.write("Doserror: ");
-  out.writeSigned(DOSERROR);
+  out.writeSigned(kDosError);
   out.writeln();
 }
 
@@ -140,31 +141,30 @@ void Program::run() {
   // Start-up order: the run time and console layer, the display detection,
   // then the console utilities (which detect the display once more).
   rt.start();
-  QWIK_INIT(rt.pc, qwik);
+  initQwik(rt.pc, qwik);
   QINIT(rt.pc, qwik);  // the console utilities' start-up repeats the detection
 
   REDIRECTION(rt, true);
-  CON.assignConsole();
-  CON.rewrite();
+  con.assignConsole();
+  con.rewrite();
 
-  DOSERROR = 0;
-  VIDVARIABLE.clear();
+  vidVariable.clear();
   Args args = Args::fromPsp(rt.pc);
-  NOPAUSE = CAPS(args.word(1)).equals("NP");
-  CHECK(args, o, COMMANDSTRG, CON);
+  noPause = CAPS(args.word(1)).equals("NP");
+  CHECK(args, o, commandStrg, con);
 
-  if (args.count() == 0 || NOPAUSE) {
-    GIVE_MESSAGE(rt, CON, NOPAUSE, reinterpret_cast<char*>(scratch));
+  if (args.count() == 0 || noPause) {
+    GIVE_MESSAGE(rt, con, noPause, reinterpret_cast<char*>(scratch));
   } else {
     if (o.ERRLEVELDEBUG)
-      GETERRLEVELPARAMS(COMMANDSTRG, ERRLEVEL);
+      GETERRLEVELPARAMS(commandStrg, errLevel);
     else
-      GET(rt, qwik, o, rep, ERRLEVEL);
-    MASTERENV(rt.pc, ENV);
+      GET(rt, qwik, o, rep, errLevel);
+    MASTERENV(rt.pc, env);
 
     if (o.DO_ERRLEVEL) {
-      if (o.DO_ENVSPACE) GET_ENV_SPACE(rt.pc, ENV, o, rep.ENVSPACE, ERRLEVEL);
-      if (o.DO_TOTAL_ENVSPACE) GET_TOTAL_ENV_SPACE(ENV, rep.TOTALENVSPACE, ERRLEVEL);
+      if (o.DO_ENVSPACE) GET_ENV_SPACE(rt.pc, env, o, rep.ENVSPACE, errLevel);
+      if (o.DO_TOTAL_ENVSPACE) GET_TOTAL_ENV_SPACE(env, rep.TOTALENVSPACE, errLevel);
     } else if (!o.ERRLEVELDEBUG) {
       // The test mode with -E has no findings to publish.
       writeVariables();
@@ -172,14 +172,14 @@ void Program::run() {
 
     // An ENV variable, new or from an earlier run, states the free space
     // with itself in place.
-    if (!GETENVSTR(rt.pc, ENV, "ENV").empty()) storeEnvSpace(2);
+    if (!GETENVSTR(rt.pc, env, "ENV").empty()) storeEnvSpace(2);
 
     if (o.DO_DEBUG) debugReport();
   }
 
-  CON.close();
+  con.close();
   REDIRECTION(rt, false);
-  rt.halt(o.DO_ERRLEVEL ? static_cast<uint8_t>(ERRLEVEL) : 0);
+  rt.halt(o.DO_ERRLEVEL ? static_cast<uint8_t>(errLevel) : 0);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class EnvBlock {
     return len_;
   }
 
-  // Whether the `n` bytes at `ofs` are those at `text`; FALSE when they do
+  // Whether the `n` bytes at `ofs` are those at `text`; false when they do
   // not all lie inside the block.
   bool holdsAt(uint16_t ofs, const char* text, uint16_t n) {
     if (ofs >= len_ || n > len_ - ofs) return false;

@@ -20,7 +20,7 @@ class EnvCopy final : public EnvBlock {
   explicit constexpr EnvCopy(uint8_t* bytes) : EnvBlock(0, 0, bytes), bytes_(bytes) {}
 
   // Takes on the block of `len` bytes at seg:0000; nothing is read yet.
-  // FALSE, and holding no block, when it is larger than kCapacity.
+  // false, and holding no block, when it is larger than kCapacity.
   bool load(Platform& pc, uint16_t seg, uint16_t len);
   void drop() { seg_ = 0; }
   // Whether the copy is that of the block at `seg` of `len` bytes.

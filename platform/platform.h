@@ -1,7 +1,7 @@
 // The one door to the machine: memory outside the program, I/O ports,
 // interrupt services and the processor probes; only what the machine itself
 // does. The console, the keyboard and the DOS handles are built on it in the
-// shared run time (platform/console.h, platform/dosapi.h). platform/dos
+// shared run time (runtime/console.h, runtime/dosapi.h). platform/dos
 // implements it on a real PC, platform/sim on a simulated one. The core
 // reaches the machine through nothing else.
 #pragma once

@@ -142,7 +142,7 @@ uint16_t nextKey(SimMachine& m, bool take) {
   const int k = m.keys.front();
   uint16_t word;
   size_t used = 1;
-  if (k == kKeyBreak) {
+  if (k == SimMachine::kCtrlBreak) {
     word = 0;
   } else if (k == 0 && m.keys.size() > 1) {
     word = static_cast<uint16_t>((m.keys[1] & 0xFF) << 8);

@@ -152,7 +152,7 @@ std::deque<int> parseKeys(const std::string& script) {
     for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     i = close;
     if (name == "BREAK") {
-      keys.push_back(kKeyBreak);
+      keys.push_back(SimMachine::kCtrlBreak);
       continue;
     }
     bool found = false;

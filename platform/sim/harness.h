@@ -65,7 +65,7 @@ std::vector<std::string> masterEnvironment(const SimMachine& m);
 // braces name keys: {ESC} {ENTER} {TAB} {BS} {SPACE} {UP} {DOWN} {LEFT}
 // {RIGHT} {PGUP} {PGDN} {HOME} {END} {INS} {DEL} {F1}..{F10} {BREAK}, and
 // {{} and {}} for the braces themselves. Extended keys become 0 followed by
-// the scan code; {BREAK} is kKeyBreak. Throws std::invalid_argument on an
+// the scan code; {BREAK} is SimMachine::kCtrlBreak. Throws std::invalid_argument on an
 // unknown token.
 std::deque<int> parseKeys(const std::string& script);
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace kestrix {
@@ -120,8 +119,9 @@ class SimMachine {
   std::string conLog;
 
   // Scripted keyboard (INT 16h): characters; 0 and then the scan code for an
-  // extended key; kKeyBreak for Ctrl-Break (the key 0000h); above FFh a
+  // extended key; kCtrlBreak for Ctrl-Break (the key 0000h); above FFh a
   // whole BIOS key word (scan code in the high byte).
+  static constexpr int kCtrlBreak = -1;
   std::deque<int> keys;
   int keyReads = 0;  // keys taken by INT 16h function 00h
 

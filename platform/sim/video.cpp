@@ -106,7 +106,7 @@ struct OtherCrtc {
 
 // The status port 3BAh.
 struct MdaStatus {
-  enum class Retrace { None, Period, Pulses } retrace = Retrace::None;
+  enum class Retrace { kNone, kPeriod, kPulses } retrace = Retrace::kNone;
   long period = 1, every = 1, count = 0, first = 1;
   uint8_t id = 0;
   std::vector<std::pair<long, uint8_t>> idChanges;  // sorted by read number
@@ -115,8 +115,8 @@ struct MdaStatus {
   uint8_t read() {
     const long n = reads++;
     bool bit7 = false;
-    if (retrace == Retrace::Period) bit7 = (n / period) % 2 != 0;
-    if (retrace == Retrace::Pulses)
+    if (retrace == Retrace::kPeriod) bit7 = (n / period) % 2 != 0;
+    if (retrace == Retrace::kPulses)
       bit7 = n >= first && (n - first) % every == 0 && (n - first) / every < count;
     uint8_t bits = id;
     for (const auto& [from, value] : idChanges)
@@ -133,16 +133,16 @@ MdaStatus parseStatus(const json& s) {
   if (auto it = s.find("retrace"); it != s.end()) {
     const json& r = *it;
     if (r.is_string() && r.get<std::string>() == "none") {
-      st.retrace = MdaStatus::Retrace::None;
+      st.retrace = MdaStatus::Retrace::kNone;
     } else if (r.is_object() && r.contains("period")) {
       checkKeys(r, w + ".retrace", {"period"});
-      st.retrace = MdaStatus::Retrace::Period;
+      st.retrace = MdaStatus::Retrace::kPeriod;
       st.period = kNum.get(r["period"], w + ".retrace.period", 1, 1L << 30);
     } else if (r.is_object()) {
       checkKeys(r, w + ".retrace", {"count", "every", "first"});
       if (!r.contains("every") || !r.contains("count"))
         fail(w + ".retrace", "needs \"period\", or \"every\" and \"count\"");
-      st.retrace = MdaStatus::Retrace::Pulses;
+      st.retrace = MdaStatus::Retrace::kPulses;
       st.every = kNum.get(r["every"], w + ".retrace.every", 1, 1L << 30);
       st.count = kNum.get(r["count"], w + ".retrace.count", 0, 1L << 30);
       st.first = kNum.at(r, "first", w + ".retrace", 1, 1L << 30, st.every);

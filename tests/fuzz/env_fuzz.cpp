@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "environment/tpenv.h"
+#include "environment/masterenv.h"
 #include "tests/fuzz/text_platform.h"
 
 namespace kestrix {
@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t op = in.byte() % 4;
     if (op == 0) {
       const std::string n = name(in), v = value(in);
-      const bool ok = tpenv::blockSet(e, pstr(n), pstr(v));
+      const bool ok = blockops::blockSet(e, pstr(n), pstr(v));
       copy.writeBack();
       std::string key;
       bool expect = false;
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     } else if (op == 1) {
       const std::string n = name(in);
-      const ST255 got = tpenv::blockGet(e, pstr(n));
+      const ST255 got = blockops::blockGet(e, pstr(n));
       std::string key, want;
       if (modelName(n, key)) {
         const int at = find(model, key);
@@ -245,14 +245,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CHECK(std::string(got.s, got.len) == want);
     } else if (op == 2) {
       const size_t u = used(model);
-      const uint16_t f = tpenv::blockFree(e);
+      const uint16_t f = blockops::blockFree(e);
       CHECK(f == (closed && u < len ? len - u - 1 : 0));
     } else {
       pc.out.clear();
-      tpenv::blockDump(e, out);
+      blockops::blockDump(e, out);
       std::string want = "\r\n";
       for (const auto& s : model) want += s + "\r\n";
-      want += "Bytes free: " + std::to_string(tpenv::blockFree(e)) + "\r\n";
+      want += "Bytes free: " + std::to_string(blockops::blockFree(e)) + "\r\n";
       CHECK(pc.out == want);
     }
 

@@ -29,7 +29,7 @@ int hexValue(char c) {
 }
 
 Reading readOnce(const std::string& t) {
-  enum class State { Blanks, Sign, Dollar, Dec, Hex } state = State::Blanks;
+  enum class State { kBlanks, kSign, kDollar, kDec, kHex } state = State::kBlanks;
   Reading r;
   bool negative = false;
   int64_t mag = 0;
@@ -38,42 +38,42 @@ Reading readOnce(const std::string& t) {
     const bool digit = c >= '0' && c <= '9';
     bool keep = false;
     switch (state) {
-      case State::Blanks:
+      case State::kBlanks:
         if (c == ' ') {
           keep = true;
           break;
         }
         if (c == '+' || c == '-') {
           negative = c == '-';
-          state = State::Sign;
+          state = State::kSign;
           keep = true;
           break;
         }
         [[fallthrough]];
-      case State::Sign:
+      case State::kSign:
         if (c == '$') {
-          state = State::Dollar;
+          state = State::kDollar;
           keep = true;
         } else if (digit) {
-          state = State::Dec;
+          state = State::kDec;
           mag = c - '0';
           keep = true;
         }
         break;
-      case State::Dollar:
+      case State::kDollar:
         if (hexValue(c) >= 0) {
-          state = State::Hex;
+          state = State::kHex;
           mag = hexValue(c);
           keep = true;
         }
         break;
-      case State::Dec:
+      case State::kDec:
         if (digit && mag * 10 + (c - '0') <= INT32_MAX) {
           mag = mag * 10 + (c - '0');
           keep = true;
         }
         break;
-      case State::Hex:
+      case State::kHex:
         if (hexValue(c) >= 0 && mag * 16 + hexValue(c) <= int64_t(UINT32_MAX)) {
           mag = mag * 16 + hexValue(c);
           keep = true;
@@ -85,10 +85,10 @@ Reading readOnce(const std::string& t) {
     else if (r.firstDropped == 0)
       r.firstDropped = unsigned(i + 1);
   }
-  r.complete = state == State::Dec || state == State::Hex;
+  r.complete = state == State::kDec || state == State::kHex;
   if (r.complete) {
     int64_t v = mag;
-    if (state == State::Hex && v > INT32_MAX) v -= int64_t(1) << 32;  // two's complement
+    if (state == State::kHex && v > INT32_MAX) v -= int64_t(1) << 32;  // two's complement
     r.value = negative ? -v : v;
   }
   return r;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     const Reading r = readOnce(text);
     int32_t v = 1;
-    const uint16_t code = CONVERTNUMBER(text.data(), unsigned(text.size()), v);
+    const uint16_t code = convertNumber(text.data(), unsigned(text.size()), v);
     if (r.firstDropped != 0) {
       check(code == r.firstDropped && v == 0);
     } else if (!r.complete) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/miscutil.h"
-#include "platform/runtime.h"
+#include "console/channels.h"
 #include "platform/sim/machine.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
 
@@ -133,7 +133,7 @@ TEST_F(ChannelTest, HandleThatIsNotOpenFailsAtOpen) {
 
 TEST_F(ChannelTest, CtrlBreakAtKeyReadEndsWith255) {
   rt.start();
-  m.keys = {'a', kKeyBreak, 'b'};
+  m.keys = {'a', SimMachine::kCtrlBreak, 'b'};
   EXPECT_EQ(rt.readKey(), 'a');
   EXPECT_EQ(exitCodeOf([&] { rt.readKey(); }), 255);
   EXPECT_TRUE(m.keys.empty());

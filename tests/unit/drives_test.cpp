@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "detect/get.h"
+#include "detect/report.h"
 #include "drive_cases.h"
-#include "platform/dosapi.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 #include "platform/sim/machine.h"
+#include "runtime/dosapi.h"
 
 namespace kestrix {
 

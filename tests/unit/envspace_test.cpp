@@ -1,6 +1,6 @@
 // Free and total environment space as report strings and errorlevels, and
 // the measure-and-store passes that make ENV state its own free space.
-#include "driver/envspace.h"
+#include "environment/envspace.h"
 
 #include <gtest/gtest.h>
 

@@ -59,7 +59,7 @@ TEST(ConvertNumber, ValueOrFailurePosition) {
   for (const Case& c : cases) {
     int32_t v = 12345;
     const std::string t = c.text;
-    const uint16_t code = CONVERTNUMBER(t.data(), unsigned(t.size()), v);
+    const uint16_t code = convertNumber(t.data(), unsigned(t.size()), v);
     EXPECT_EQ(code, c.code) << '"' << c.text << '"';
     EXPECT_EQ(v, c.value) << '"' << c.text << '"';
   }

@@ -26,7 +26,7 @@ struct Ident {
 
   explicit Ident(const json& system) {
     buildMachine(m, json{{"comment", "test"}, {"system", system}, {"video", {{"mode", 3}}}});
-    QWIK_INIT(pc, q);
+    initQwik(pc, q);
   }
 };
 

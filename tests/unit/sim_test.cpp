@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/console.h"
-#include "platform/dosapi.h"
 #include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
+#include "runtime/console.h"
+#include "runtime/dosapi.h"
 
 namespace kestrix {
 
@@ -377,7 +377,7 @@ TEST(SharedKeyboard, ExtendedKeysGiveZeroThenScanCode) {
       {"extended key",         {0, 0x48},       {0, 0x48}},
       {"grey arrow, E0h",      {0x48E0},        {0, 0x48}},
       {"Alt+224 on keypad",    {0x00E0},        {0xE0}},
-      {"Ctrl-Break, 0000h",    {kKeyBreak},     {kKeyBreak}},
+      {"Ctrl-Break, 0000h",    {SimMachine::kCtrlBreak},     {SimMachine::kCtrlBreak}},
       {"key after extended",   {0, 0x50, 'q'},  {0, 0x50, 'q'}},
   };
   // clang-format on
@@ -408,7 +408,7 @@ TEST(SharedKeyboard, FlushEmptiesBufferAndPendingScanCode) {
 
 TEST(SimKeys, ScriptParses) {
   EXPECT_EQ(parseKeys("a{esc}{DOWN}{BREAK}{{}{}}{F10}"),
-            (std::deque<int>{'a', 27, 0, 80, kKeyBreak, '{', '}', 0, 68}));
+            (std::deque<int>{'a', 27, 0, 80, SimMachine::kCtrlBreak, '{', '}', 0, 68}));
   EXPECT_THROW(parseKeys("{NOPE}"), std::invalid_argument);
   EXPECT_THROW(parseKeys("ab{ESC"), std::invalid_argument);
 }

@@ -1,4 +1,4 @@
-#include "detect/qwik.h"
+#include "detect/display.h"
 
 namespace kestrix {
 
@@ -17,7 +17,7 @@ void checkEga(Platform& pc, Qwik& q) {
   if (r.bl == 0x10) return;  // no EGA BIOS
   if (!q.HAVEPS2) {
     uint8_t code = static_cast<uint8_t>(EGACOLOR + r.bh);
-    if (pc.peekb(Bda::kSegment, Qwik::EGAINFO) & Bda::kEgaInactive) {  // the EGA is not active
+    if (pc.peekb(Bda::kSegment, Bda::kEgaInfo) & Bda::kEgaInactive) {  // the EGA is not active
       q.ALTDISPDEV = code;
       return;
     }
@@ -88,16 +88,16 @@ void finish(Platform& pc, Qwik& q) {
 
   int8_t active = static_cast<int8_t>(q.ACTIVEDISPDEV);
   q.CRTROWS =
-      active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Bda::kSegment, Qwik::EGAROWS) + 1);
+      active < EGACOLOR ? 25 : static_cast<uint8_t>(pc.peekb(Bda::kSegment, Bda::kRowsLess1) + 1);
   if (q.ACTIVEDISPDEV == EGACOLOR || q.ACTIVEDISPDEV == EGAMONO) {
     // Bit 0 of EGAINFO: the BIOS's cursor emulation, on for 25 rows only.
     // The change outlasts the program.
-    uint8_t info = pc.peekb(Bda::kSegment, Qwik::EGAINFO);
+    uint8_t info = pc.peekb(Bda::kSegment, Bda::kEgaInfo);
     if (q.CRTROWS == 25)
       info = static_cast<uint8_t>(info & ~Bda::kEgaNoCursorEmulation);
     else
       info = static_cast<uint8_t>(info | Bda::kEgaNoCursorEmulation);
-    pc.pokeb(Bda::kSegment, Qwik::EGAINFO, info);
+    pc.pokeb(Bda::kSegment, Bda::kEgaInfo, info);
   }
 }
 
@@ -163,7 +163,7 @@ void QINIT(Platform& pc, Qwik& q) {
   finish(pc, q);
 }
 
-void QWIK_INIT(Platform& pc, Qwik& q) {
+void initQwik(Platform& pc, Qwik& q) {
   q.SUBMODELID = 0;
   q.FIRSTQINIT = true;
   QINIT(pc, q);

@@ -1,4 +1,4 @@
-#include "console/miscutil.h"
+#include "console/channels.h"
 
 namespace kestrix {
 
@@ -12,12 +12,6 @@ void COLOR(Console& con, int16_t frontColor, int16_t backColor) {
   uint8_t b = static_cast<uint8_t>(backColor);
   attr = static_cast<uint8_t>((attr & 0x8F) | ((b & 7) << 4));
   con.attr = attr;
-}
-
-ST255 CAPS(const ST255& strg) {
-  ST255 r = strg;
-  r.upcase();
-  return r;
 }
 
 void REDIRECTION(Runtime& rt, bool open) {

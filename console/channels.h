@@ -1,18 +1,15 @@
-// Console utilities: colours of console output, upper-casing, and the
-// rebinding of the standard channels so that they follow DOS redirection.
+// The console's colours, and standard output bound to DOS so that it
+// follows redirection.
 #pragma once
 
 #include "common/pstring.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
 
 // Sets the console's text attribute: foreground (above 15: low four bits
 // with blink), then background (low three bits).
 void COLOR(Console& con, int16_t frontColor, int16_t backColor);
-
-// The letters a to z made upper case; nothing else changes.
-ST255 CAPS(const ST255& strg);
 
 // true: OUTPUT bound to DOS standard output and opened, so that it follows
 // redirection. false: OUTPUT closed.

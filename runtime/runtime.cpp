@@ -1,8 +1,8 @@
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 #include "common/numtext.h"
-#include "platform/dosapi.h"
 #include "platform/pc.h"
+#include "runtime/dosapi.h"
 
 namespace kestrix {
 

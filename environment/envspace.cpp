@@ -1,4 +1,4 @@
-#include "driver/envspace.h"
+#include "environment/envspace.h"
 
 #include "common/numtext.h"
 

@@ -1,6 +1,6 @@
 // The detection report: the classification tables in their four branches,
 // the monitor question, rows and columns, and how errLevel is composed.
-#include "detect/get.h"
+#include "detect/report.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ struct Report1 {
     d.merge_patch(patch);
     buildMachine(m, d);
     rt.start();
-    QWIK_INIT(pc, q);
+    initQwik(pc, q);
     QINIT(pc, q);
   }
   void get() { GET(rt, q, o, rep, errLevel); }

@@ -1,6 +1,6 @@
 // The help pager on the simulated machine, and the help text against its
 // layout rules.
-#include "console/givemsg9.h"
+#include "console/help.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ class KeyboardPlatform final : public SimPlatform {
 };
 
 struct HelpRun {
-  enum class End { Returned, Exited, WaitedForKey } end = End::Returned;
+  enum class End { kReturned, kExited, kWaitedForKey } end = End::kReturned;
   int exitCode = -1;
   std::string out;
   std::string screen;
@@ -139,10 +139,10 @@ HelpRun runHelp(bool nopause, std::vector<TimedKey> timed = {},
     GIVE_MESSAGE(rt, con, nopause, text.data());
     rt.output.close();  // as the driver does next: writes out what is buffered
   } catch (const SimExit& e) {
-    run.end = HelpRun::End::Exited;
+    run.end = HelpRun::End::kExited;
     run.exitCode = e.code;
   } catch (const SimKeysExhausted&) {
-    run.end = HelpRun::End::WaitedForKey;
+    run.end = HelpRun::End::kWaitedForKey;
   }
   run.out = m.stdoutText;
   run.screen = m.screenText();
@@ -171,7 +171,7 @@ TEST(Pager, PausesAfter23LinesThenEvery24) {
   std::deque<std::vector<int>> spaces(lines.size() / 24, std::vector<int>{' '});
   HelpRun r = runHelp(false, {}, spaces);
 
-  ASSERT_EQ(r.end, HelpRun::End::Returned);
+  ASSERT_EQ(r.end, HelpRun::End::kReturned);
   std::vector<size_t> expected;
   for (size_t l = 24; l <= lines.size(); l += 24) expected.push_back(l - 1);
   EXPECT_EQ(linesAtReads(r), expected);
@@ -199,7 +199,7 @@ TEST(Pager, NarrowScreenPagesByRows) {
   ASSERT_GT(expected.size(), lines.size() / 24);  // more pages than on 80 columns
   std::deque<std::vector<int>> spaces(expected.size(), std::vector<int>{' '});
   HelpRun r = runHelp(false, {}, spaces, [](SimMachine& m) { m.setByte(0x40, 0x4A, 40); });
-  ASSERT_EQ(r.end, HelpRun::End::Returned);
+  ASSERT_EQ(r.end, HelpRun::End::kReturned);
   EXPECT_EQ(linesAtReads(r), expected);
   EXPECT_EQ(r.out, joined(lines, lines.size()) + "\f");
   EXPECT_EQ(r.screen, "");
@@ -227,7 +227,7 @@ TEST(Pager, PauseDeletesTheStatusBarRow) {
     m.curCol = 5;
   };
   HelpRun r = runHelp(false, {}, {{kEsc}}, prepare);
-  EXPECT_EQ(r.end, HelpRun::End::Exited);
+  EXPECT_EQ(r.end, HelpRun::End::kExited);
   EXPECT_EQ(r.reads.at(0).row.substr(5, kBar.size()), kBar);
   EXPECT_EQ(r.screen, std::string(10, '\n') + "below 11\nbelow 12");
   EXPECT_EQ(r.curRow, 10);
@@ -240,7 +240,7 @@ TEST(Pager, ArrowStepsOneLine) {
   // the output, which waits there for the second arrow; that steps one line
   // more. Only the waits read the BIOS.
   EXPECT_EQ(linesAtReads(r), (std::vector<size_t>{23, 24, 25}));
-  EXPECT_EQ(r.end, HelpRun::End::Exited);
+  EXPECT_EQ(r.end, HelpRun::End::kExited);
   EXPECT_EQ(countLines(r.out), 25u);
 }
 
@@ -249,12 +249,12 @@ TEST(Pager, KeyWhileScrollingPausesBeforeNextLineAndIsConsumed) {
   // Pause before line 6: 'x' discarded, then the wait answered by space.
   EXPECT_EQ(linesAtReads(r), (std::vector<size_t>{5, 5, 23}));
   EXPECT_EQ(r.reads[0].row.substr(0, kBar.size()), kBar);
-  EXPECT_EQ(r.end, HelpRun::End::Exited);
+  EXPECT_EQ(r.end, HelpRun::End::kExited);
 }
 
 TEST(Pager, EscWhileScrollingOnlyPauses) {
   HelpRun r = runHelp(false, {{5, kEsc}});
-  EXPECT_EQ(r.end, HelpRun::End::WaitedForKey);
+  EXPECT_EQ(r.end, HelpRun::End::kWaitedForKey);
   EXPECT_EQ(countLines(r.out), 5u);
   EXPECT_EQ(r.screen, kBar);
 }
@@ -272,7 +272,7 @@ TEST(Pager, EscAtPauseQuitsAtOnceWithExitCodeZero) {
   };
   for (const Case& c : cases) {
     HelpRun r = runHelp(false, c.timed, c.typed);
-    EXPECT_EQ(r.end, HelpRun::End::Exited);
+    EXPECT_EQ(r.end, HelpRun::End::kExited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, joined(lines, c.lines)) << "no further output, no form feed";
     EXPECT_EQ(r.screen, "") << "the status bar is removed before the end";
@@ -280,7 +280,7 @@ TEST(Pager, EscAtPauseQuitsAtOnceWithExitCodeZero) {
 }
 
 TEST(Pager, CtrlBreakAtPauseEndsWith255) {
-  HelpRun r = runHelp(false, {}, {{kKeyBreak}});
+  HelpRun r = runHelp(false, {}, {{SimMachine::kCtrlBreak}});
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(countLines(r.out), 23u);
   EXPECT_NE(r.screen.find("^C"), std::string::npos);
@@ -289,7 +289,7 @@ TEST(Pager, CtrlBreakAtPauseEndsWith255) {
 TEST(Pager, NoPauseNeverTouchesKeyboardAndFeedsEvery55Lines) {
   const auto lines = helpLines();
   HelpRun r = runHelp(true, {{0, 'x'}}, {{' '}});
-  EXPECT_EQ(r.end, HelpRun::End::Returned);
+  EXPECT_EQ(r.end, HelpRun::End::kReturned);
   EXPECT_EQ(r.keyChecks, 0);
   EXPECT_TRUE(r.reads.empty());
   EXPECT_EQ(r.conLog, "");

@@ -1,7 +1,7 @@
 // The built-in help, paged on the screen or written unpaged for printing.
 #pragma once
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
 

@@ -6,7 +6,7 @@
 
 #include "common/findings.h"
 #include "common/pstring.h"
-#include "environment/tpenv.h"
+#include "environment/masterenv.h"
 
 namespace kestrix {
 

@@ -1,7 +1,7 @@
-#include "console/givemsg9.h"
+#include "console/help.h"
 
+#include "console/channels.h"
 #include "console/helptext.h"
-#include "console/miscutil.h"
 
 namespace kestrix {
 

@@ -1,6 +1,6 @@
 // The environment block operations on plain byte buffers, the listing, and
 // locating the master environment in simulated memory.
-#include "environment/tpenv.h"
+#include "environment/masterenv.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +53,20 @@ std::vector<std::string> strings(const Bytes& b) {
 
 uint16_t freeOf(Bytes& b) {
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
-  return tpenv::blockFree(e);
+  return blockops::blockFree(e);
 }
 uint16_t nextOf(Bytes& b) {
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
-  return tpenv::ENVNEXT(&e);
+  return blockops::ENVNEXT(&e);
 }
 std::string get(Bytes& b, const std::string& name) {
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
-  ST255 v = tpenv::blockGet(e, ST255().assign(name.data(), unsigned(name.size())));
+  ST255 v = blockops::blockGet(e, ST255().assign(name.data(), unsigned(name.size())));
   return std::string(v.s, v.len);
 }
 bool set(Bytes& b, const std::string& name, const std::string& value) {
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
-  return tpenv::blockSet(e, ST255().assign(name.data(), unsigned(name.size())),
+  return blockops::blockSet(e, ST255().assign(name.data(), unsigned(name.size())),
                          ST255().assign(value.data(), unsigned(value.size())));
 }
 
@@ -94,7 +94,7 @@ TEST(TpenvBlock, NextAndFree) {
     EXPECT_EQ(freeOf(b), c.free) << c.what;
     EXPECT_EQ(b, c.b) << c.what;  // reading changes nothing
   }
-  EXPECT_EQ(tpenv::ENVNEXT(nullptr), 0);
+  EXPECT_EQ(blockops::ENVNEXT(nullptr), 0);
 }
 
 // ---- searching and reading ----
@@ -128,18 +128,18 @@ TEST(TpenvBlock, SearchAndRead) {
 
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
   ST255 name("row");
-  EXPECT_EQ(tpenv::SEARCHENV(e, name), 23);  // path=lower\0PATH=C:\DOS\0 before it
+  EXPECT_EQ(blockops::SEARCHENV(e, name), 23);  // path=lower\0PATH=C:\DOS\0 before it
   EXPECT_TRUE(name.equals("ROW="));
   ST255 withEq("ROW=");
-  tpenv::SEARCHENV(e, withEq);
+  blockops::SEARCHENV(e, withEq);
   EXPECT_TRUE(withEq.equals("ROW="));  // no second "="
 
   uint16_t ofs = 16;
   ST255 text;
-  tpenv::GETASCIIZ(e, ofs, text);
+  blockops::GETASCIIZ(e, ofs, text);
   EXPECT_TRUE(text.equals("C:\\DOS"));
   EXPECT_EQ(ofs, 22);
-  tpenv::SKIPASCIIZ(e, ofs);
+  blockops::SKIPASCIIZ(e, ofs);
   EXPECT_EQ(ofs, 22);  // already on a zero byte
 }
 
@@ -394,31 +394,31 @@ constexpr uint16_t kOwnParas = 0x40;  // each interpreter's own block
 constexpr uint16_t kDecoyEnvParas = 20, kShellEnvParas = 10;
 
 enum class Fault {
-  None,
-  McbSignature,    // the block before the PSP is the last one (Z)
-  McbOwner,        // ... or owned by another PSP
-  NoEnv,           // PSP:2C = 0: the next block is taken
-  NoEnvNextSig,    // ... and that block is the last one
-  NoEnvNextOwner,  // ... or owned by another PSP
-  EnvMcbUntested,  // the environment's own control block is not tested
-  TooBig,          // 2049 paragraphs: outside the model
-  Largest,         // 2048 paragraphs: 32768 bytes
+  kNone,
+  kMcbSignature,    // the block before the PSP is the last one (Z)
+  kMcbOwner,        // ... or owned by another PSP
+  kNoEnv,           // PSP:2C = 0: the next block is taken
+  kNoEnvNextSig,    // ... and that block is the last one
+  kNoEnvNextOwner,  // ... or owned by another PSP
+  kEnvMcbUntested,  // the environment's own control block is not tested
+  kTooBig,          // 2049 paragraphs: outside the model
+  kLargest,         // 2048 paragraphs: 32768 bytes
 };
-enum class Chain { Direct, ParentZero, Steps32, Steps33, Cycle };
+enum class Chain { kDirect, kParentZero, kSteps32, kSteps33, kCycle };
 
 void layInterpreter(SimMachine& m, uint16_t psp, uint16_t envParas, Fault f) {
   const uint16_t env = psp + kOwnParas + 1;
-  m.setByte(psp - 1, 0, f == Fault::McbSignature ? 'Z' : 'M');
-  m.setWord(psp - 1, 1, f == Fault::McbOwner ? 0x0008 : psp);
+  m.setByte(psp - 1, 0, f == Fault::kMcbSignature ? 'Z' : 'M');
+  m.setWord(psp - 1, 1, f == Fault::kMcbOwner ? 0x0008 : psp);
   m.setWord(psp - 1, 3, kOwnParas);
   m.setWord(psp, 0x16, psp);  // its own parent
-  const bool noEnv = f == Fault::NoEnv || f == Fault::NoEnvNextSig || f == Fault::NoEnvNextOwner;
+  const bool noEnv = f == Fault::kNoEnv || f == Fault::kNoEnvNextSig || f == Fault::kNoEnvNextOwner;
   m.setWord(psp, 0x2C, noEnv ? 0 : env);
-  m.setByte(env - 1, 0, f == Fault::NoEnvNextSig || f == Fault::EnvMcbUntested ? 'Z' : 'M');
-  m.setWord(env - 1, 1, f == Fault::NoEnvNextOwner || f == Fault::EnvMcbUntested ? 0x0009 : psp);
+  m.setByte(env - 1, 0, f == Fault::kNoEnvNextSig || f == Fault::kEnvMcbUntested ? 'Z' : 'M');
+  m.setWord(env - 1, 1, f == Fault::kNoEnvNextOwner || f == Fault::kEnvMcbUntested ? 0x0009 : psp);
   uint16_t paras = envParas;
-  if (f == Fault::TooBig) paras = 2049;
-  if (f == Fault::Largest) paras = 2048;
+  if (f == Fault::kTooBig) paras = 2049;
+  if (f == Fault::kLargest) paras = 2048;
   m.setWord(env - 1, 3, paras);
 }
 
@@ -427,15 +427,15 @@ void layChain(SimMachine& m, Chain c) {
   m.setWord(kProgram, 0x2C, 0x3100);
   auto link = [&](uint16_t from, uint16_t to) { m.setWord(from, 0x16, to); };
   switch (c) {
-    case Chain::Direct: link(kProgram, kShell); break;
-    case Chain::ParentZero:
+    case Chain::kDirect: link(kProgram, kShell); break;
+    case Chain::kParentZero:
       link(kProgram, kShell);
       m.setWord(kShell, 0x16, 0);
       break;
-    case Chain::Steps32:
-    case Chain::Steps33: {
+    case Chain::kSteps32:
+    case Chain::kSteps33: {
       // 31 or 32 PSPs between the program and the interpreter.
-      unsigned between = c == Chain::Steps32 ? 31 : 32;
+      unsigned between = c == Chain::kSteps32 ? 31 : 32;
       uint16_t prev = kProgram;
       for (unsigned i = 0; i < between; ++i) {
         uint16_t p = static_cast<uint16_t>(0x4000 + i * 0x10);
@@ -445,14 +445,14 @@ void layChain(SimMachine& m, Chain c) {
       link(prev, kShell);
       break;
     }
-    case Chain::Cycle:
+    case Chain::kCycle:
       link(kProgram, 0x4000);
       link(0x4000, kProgram);
       break;
   }
 }
 
-enum class Found { Decoy, Shell, Nothing };
+enum class Found { kDecoy, kShell, kNothing };
 
 struct LocateCase {
   const char* what;
@@ -479,15 +479,15 @@ TEST_P(TpenvLocate, FindsTheRightBlock) {
   env.ENVLEN = 99;
   MASTERENV(pc, env);
   switch (c.found) {
-    case Found::Nothing:
+    case Found::kNothing:
       EXPECT_EQ(env.ENVSEG, 0);
       EXPECT_EQ(env.ENVLEN, 0);
       break;
-    case Found::Decoy:
+    case Found::kDecoy:
       EXPECT_EQ(env.ENVSEG, kDecoy + kOwnParas + 1);
       EXPECT_EQ(env.ENVLEN, c.len ? c.len : kDecoyEnvParas * 16);
       break;
-    case Found::Shell:
+    case Found::kShell:
       EXPECT_EQ(env.ENVSEG, kShell + kOwnParas + 1);
       EXPECT_EQ(env.ENVLEN, c.len ? c.len : kShellEnvParas * 16);
       break;
@@ -499,59 +499,59 @@ TEST_P(TpenvLocate, FindsTheRightBlock) {
 INSTANTIATE_TEST_SUITE_P(
     Routes, TpenvLocate,
     ::testing::Values(
-        LocateCase{"int 2Eh", kDecoy, Fault::None, Fault::None, Chain::Cycle, Found::Decoy, 320},
-        LocateCase{"int 2Eh, 10 paragraphs", kShell, Fault::None, Fault::None, Chain::Cycle,
-                   Found::Shell, 160},
-        LocateCase{"int 2Eh, env block after own", kDecoy, Fault::NoEnv, Fault::None, Chain::Cycle,
-                   Found::Decoy},
-        LocateCase{"int 2Eh, env MCB untested", kDecoy, Fault::EnvMcbUntested, Fault::None,
-                   Chain::Cycle, Found::Decoy},
-        LocateCase{"int 2Eh, 2048 paragraphs", kDecoy, Fault::Largest, Fault::None, Chain::Cycle,
-                   Found::Decoy, 32768},
-        LocateCase{"int 2Eh fails: signature", kDecoy, Fault::McbSignature, Fault::None,
-                   Chain::Cycle, Found::Nothing},
-        LocateCase{"int 2Eh fails: owner", kDecoy, Fault::McbOwner, Fault::None, Chain::Cycle,
-                   Found::Nothing},
-        LocateCase{"int 2Eh fails: next signature", kDecoy, Fault::NoEnvNextSig, Fault::None,
-                   Chain::Cycle, Found::Nothing},
-        LocateCase{"int 2Eh fails: next owner", kDecoy, Fault::NoEnvNextOwner, Fault::None,
-                   Chain::Cycle, Found::Nothing},
-        LocateCase{"int 2Eh fails: too big", kDecoy, Fault::TooBig, Fault::None, Chain::Cycle,
-                   Found::Nothing},
+        LocateCase{"int 2Eh", kDecoy, Fault::kNone, Fault::kNone, Chain::kCycle, Found::kDecoy, 320},
+        LocateCase{"int 2Eh, 10 paragraphs", kShell, Fault::kNone, Fault::kNone, Chain::kCycle,
+                   Found::kShell, 160},
+        LocateCase{"int 2Eh, env block after own", kDecoy, Fault::kNoEnv, Fault::kNone, Chain::kCycle,
+                   Found::kDecoy},
+        LocateCase{"int 2Eh, env MCB untested", kDecoy, Fault::kEnvMcbUntested, Fault::kNone,
+                   Chain::kCycle, Found::kDecoy},
+        LocateCase{"int 2Eh, 2048 paragraphs", kDecoy, Fault::kLargest, Fault::kNone, Chain::kCycle,
+                   Found::kDecoy, 32768},
+        LocateCase{"int 2Eh fails: signature", kDecoy, Fault::kMcbSignature, Fault::kNone,
+                   Chain::kCycle, Found::kNothing},
+        LocateCase{"int 2Eh fails: owner", kDecoy, Fault::kMcbOwner, Fault::kNone, Chain::kCycle,
+                   Found::kNothing},
+        LocateCase{"int 2Eh fails: next signature", kDecoy, Fault::kNoEnvNextSig, Fault::kNone,
+                   Chain::kCycle, Found::kNothing},
+        LocateCase{"int 2Eh fails: next owner", kDecoy, Fault::kNoEnvNextOwner, Fault::kNone,
+                   Chain::kCycle, Found::kNothing},
+        LocateCase{"int 2Eh fails: too big", kDecoy, Fault::kTooBig, Fault::kNone, Chain::kCycle,
+                   Found::kNothing},
         // INT 2Eh into the BIOS, as under DOSBox: the chain finds the shell.
-        LocateCase{"bios vector, chain", 0xF000, Fault::None, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"signature, chain", kDecoy, Fault::McbSignature, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"owner, chain", kDecoy, Fault::McbOwner, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"next signature, chain", kDecoy, Fault::NoEnvNextSig, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"next owner, chain", kDecoy, Fault::NoEnvNextOwner, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"too big, chain", kDecoy, Fault::TooBig, Fault::None, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"int 2Eh wins over the chain", kDecoy, Fault::None, Fault::None, Chain::Direct,
-                   Found::Decoy},
-        LocateCase{"chain: parent word 0", 0xF000, Fault::None, Fault::None, Chain::ParentZero,
-                   Found::Shell},
-        LocateCase{"chain: 32 steps", 0xF000, Fault::None, Fault::None, Chain::Steps32,
-                   Found::Shell},
-        LocateCase{"chain: 33 steps", 0xF000, Fault::None, Fault::None, Chain::Steps33,
-                   Found::Nothing},
-        LocateCase{"chain: cycle", 0xF000, Fault::None, Fault::None, Chain::Cycle, Found::Nothing},
-        LocateCase{"chain: env block after own", 0xF000, Fault::None, Fault::NoEnv, Chain::Direct,
-                   Found::Shell},
-        LocateCase{"chain fails: signature", 0xF000, Fault::None, Fault::McbSignature,
-                   Chain::Direct, Found::Nothing},
-        LocateCase{"chain fails: owner", 0xF000, Fault::None, Fault::McbOwner, Chain::Direct,
-                   Found::Nothing},
-        LocateCase{"chain fails: next signature", 0xF000, Fault::None, Fault::NoEnvNextSig,
-                   Chain::Direct, Found::Nothing},
-        LocateCase{"chain fails: next owner", 0xF000, Fault::None, Fault::NoEnvNextOwner,
-                   Chain::Direct, Found::Nothing},
-        LocateCase{"both fail", kDecoy, Fault::McbOwner, Fault::McbSignature, Chain::Direct,
-                   Found::Nothing}),
+        LocateCase{"bios vector, chain", 0xF000, Fault::kNone, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"signature, chain", kDecoy, Fault::kMcbSignature, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"owner, chain", kDecoy, Fault::kMcbOwner, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"next signature, chain", kDecoy, Fault::kNoEnvNextSig, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"next owner, chain", kDecoy, Fault::kNoEnvNextOwner, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"too big, chain", kDecoy, Fault::kTooBig, Fault::kNone, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"int 2Eh wins over the chain", kDecoy, Fault::kNone, Fault::kNone, Chain::kDirect,
+                   Found::kDecoy},
+        LocateCase{"chain: parent word 0", 0xF000, Fault::kNone, Fault::kNone, Chain::kParentZero,
+                   Found::kShell},
+        LocateCase{"chain: 32 steps", 0xF000, Fault::kNone, Fault::kNone, Chain::kSteps32,
+                   Found::kShell},
+        LocateCase{"chain: 33 steps", 0xF000, Fault::kNone, Fault::kNone, Chain::kSteps33,
+                   Found::kNothing},
+        LocateCase{"chain: cycle", 0xF000, Fault::kNone, Fault::kNone, Chain::kCycle, Found::kNothing},
+        LocateCase{"chain: env block after own", 0xF000, Fault::kNone, Fault::kNoEnv, Chain::kDirect,
+                   Found::kShell},
+        LocateCase{"chain fails: signature", 0xF000, Fault::kNone, Fault::kMcbSignature,
+                   Chain::kDirect, Found::kNothing},
+        LocateCase{"chain fails: owner", 0xF000, Fault::kNone, Fault::kMcbOwner, Chain::kDirect,
+                   Found::kNothing},
+        LocateCase{"chain fails: next signature", 0xF000, Fault::kNone, Fault::kNoEnvNextSig,
+                   Chain::kDirect, Found::kNothing},
+        LocateCase{"chain fails: next owner", 0xF000, Fault::kNone, Fault::kNoEnvNextOwner,
+                   Chain::kDirect, Found::kNothing},
+        LocateCase{"both fail", kDecoy, Fault::kMcbOwner, Fault::kMcbSignature, Chain::kDirect,
+                   Found::kNothing}),
     [](const ::testing::TestParamInfo<LocateCase>& i) {
       std::string n;
       for (const char* p = i.param.what; *p; ++p)

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "common/pstring.h"
-#include "platform/console.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace kestrix {
 

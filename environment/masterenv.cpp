@@ -1,4 +1,4 @@
-#include "environment/tpenv.h"
+#include "environment/masterenv.h"
 
 #include "common/numtext.h"
 #include "platform/pc.h"
@@ -34,7 +34,7 @@ class FarBlock final : public WindowBlock {
 constexpr unsigned kMaxParentSteps = 32;
 
 // The environment of the program whose PSP is `owner`, as its memory control
-// blocks describe it. FALSE when a control block fails its tests or the
+// blocks describe it. false when a control block fails its tests or the
 // block is larger than the module handles.
 bool ownerEnvironment(Platform& pc, uint16_t owner, ENVREC& env) {
   uint16_t mcb = static_cast<uint16_t>(owner - 1);
@@ -70,7 +70,7 @@ uint16_t rootPsp(Platform& pc) {
   }
 }
 
-// A name made upper case and ended by "=". FALSE when it cannot stand in a
+// A name made upper case and ended by "=". false when it cannot stand in a
 // block: a zero byte in it, or no room for the "=".
 bool normalise(ST255& search) {
   // Upper case in place, without copying the string.
@@ -114,37 +114,37 @@ void MASTERENV(Platform& pc, ENVREC& env) {
 
 uint16_t ENVFREE(Platform& pc, const ENVREC& env) {
   if (env.ENVSEG == 0) return 0;
-  if (EnvCopy* c = copyOf(env)) return tpenv::blockFree(*c);
+  if (EnvCopy* c = copyOf(env)) return blockops::blockFree(*c);
   FarBlock b(pc, env);
-  return tpenv::blockFree(b);
+  return blockops::blockFree(b);
 }
 
 ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& search) {
   if (env.ENVSEG == 0) return ST255();
-  if (EnvCopy* c = copyOf(env)) return tpenv::blockGet(*c, search);
+  if (EnvCopy* c = copyOf(env)) return blockops::blockGet(*c, search);
   FarBlock b(pc, env);
-  return tpenv::blockGet(b, search);
+  return blockops::blockGet(b, search);
 }
 
 bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& search, const ST255& value) {
   if (env.ENVSEG == 0) return false;
   if (EnvCopy* c = copyOf(env)) {
-    const bool done = tpenv::blockSet(*c, search, value);
+    const bool done = blockops::blockSet(*c, search, value);
     c->writeBack();
     return done;
   }
   FarBlock b(pc, env);
-  return tpenv::blockSet(b, search, value);
+  return blockops::blockSet(b, search, value);
 }
 
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
   if (env.ENVSEG == 0) return;
-  if (EnvCopy* c = copyOf(env)) return tpenv::blockDump(*c, out);
+  if (EnvCopy* c = copyOf(env)) return blockops::blockDump(*c, out);
   FarBlock b(pc, env);
-  tpenv::blockDump(b, out);
+  blockops::blockDump(b, out);
 }
 
-namespace tpenv {
+namespace blockops {
 
 void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
@@ -300,6 +300,6 @@ void blockDump(EnvBlock& e, TextChannel& out) {
   out.writeln();
 }
 
-}  // namespace tpenv
+}  // namespace blockops
 
 }  // namespace kestrix

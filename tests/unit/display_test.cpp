@@ -1,7 +1,7 @@
 // Display detection on simulated video hardware: the precedence of the
 // tests, the Hercules stages, the controller probe, the values left for
 // the report and the BIOS settings it changes.
-#include "detect/qwik.h"
+#include "detect/display.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ struct Rig {
   // Both detection runs as the program makes them.
   Qwik detect() {
     Qwik q;
-    QWIK_INIT(pc, q);
+    initQwik(pc, q);
     QINIT(pc, q);
     return q;
   }
@@ -391,7 +391,7 @@ TEST(QinitAgain, KeepsTheHerculesModelAndSkipsTheTest) {
   // stage-2 bits lost on its last read, InColor bits throughout stage 3.
   Rig rig(mono(herc({{"first", 32759}, {"every", 1}, {"count", 10}}, 1, {{65536, 5}})), 0xFE);
   Qwik q;
-  QWIK_INIT(rig.pc, q);
+  initQwik(rig.pc, q);
   ASSERT_EQ(q.HERCMODEL, HERCINCOLOR);
   const int readsAfterFirst = rig.reads[0x3BA];
   EXPECT_EQ(readsAfterFirst, 1 + 3 * 32768);
@@ -497,7 +497,7 @@ TEST(Cpuid, ClassFromTheProbes) {
     rig.m.cpuClass = cls;
     Qwik q;
     q.SUBMODELID = 9;
-    QWIK_INIT(rig.pc, q);
+    initQwik(rig.pc, q);
     EXPECT_EQ(q.CPUID, cls);
     EXPECT_EQ(q.SUBMODELID, 0);
   }

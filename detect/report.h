@@ -5,10 +5,19 @@
 #include <stdint.h>
 
 #include "common/findings.h"
-#include "detect/qwik.h"
-#include "platform/runtime.h"
+#include "detect/display.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
+
+// What the report's steps work on: GET's results and inputs.
+struct GetContext {
+  Platform& pc;
+  Qwik& q;
+  const Options& o;
+  Report& rep;
+  uint16_t& errLevel;  // ERRLEVEL
+};
 
 // Fills the report strings of `rep` and composes ERRLEVEL: the video code
 // (with the monitor question of +P on a CGA), rows and columns, system,

@@ -29,17 +29,9 @@ enum DisplayDevice : uint8_t {
 enum HercModel : uint8_t { NOHERC = 0, HGCMONO = 1, HGCPLUS = 2, HERCINCOLOR = 3 };
 enum CpuClass : uint8_t { CPU8086 = 0, CPU80186 = 1, CPU80286 = 2, CPU80386 = 3 };
 
-// The unit's state: one object per run, created by the driver. Every
+// The detection's state: one object per run, created by the driver. Every
 // variable is zero until first written.
 struct Qwik {
-  // The unit's names for BIOS data area fields (segment Bda::kSegment).
-  static constexpr uint16_t VIDEOMODE = Bda::kVideoMode;
-  static constexpr uint16_t CRTCOLUMNS = Bda::kColumns;
-  static constexpr uint16_t VIDEOPAGE = Bda::kVideoPage;
-  static constexpr uint16_t EGAROWS = Bda::kRowsLess1;
-  static constexpr uint16_t EGAFONTSIZE = Bda::kFontHeight;
-  static constexpr uint16_t EGAINFO = Bda::kEgaInfo;
-
   uint8_t SYSTEMID = 0;
   uint8_t SUBMODELID = 0;
   uint8_t CPUID = CPU8086;
@@ -55,13 +47,13 @@ struct Qwik {
   uint16_t ALTDISPDEVPCC = 0;
   uint8_t HERCMODEL = NOHERC;
 
-  // TRUE from the unit initialisation to the end of the first QINIT; only
+  // true from initQwik to the end of the first QINIT; only
   // then does QINIT run the Hercules test.
   bool FIRSTQINIT = false;
 };
 
-// Unit initialisation: SUBMODELID 0, FIRSTQINIT, QINIT, the processor test.
-void QWIK_INIT(Platform& pc, Qwik& q);
+// Start-up of the detection: SUBMODELID 0, FIRSTQINIT, QINIT, the processor test.
+void initQwik(Platform& pc, Qwik& q);
 
 // The whole display detection; a later call repeats everything but the
 // Hercules test, whose result stands.

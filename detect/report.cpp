@@ -1,4 +1,4 @@
-#include "detect/get.h"
+#include "detect/report.h"
 
 #include "common/numtext.h"
 #include "detect/drives.h"

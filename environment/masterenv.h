@@ -14,7 +14,7 @@
 #include "common/pstring.h"
 #include "environment/envblock.h"
 #include "environment/envcopy.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kestrix {
 
@@ -50,7 +50,7 @@ void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out);
 
 // The block operations on any view of a block. The public operations above
 // apply them to the block at ENVSEG:0000 of ENVLEN bytes.
-namespace tpenv {
+namespace blockops {
 
 inline constexpr uint16_t kNotFound = 0xFFFF;
 
@@ -70,12 +70,12 @@ void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str);
 
 uint16_t blockFree(EnvBlock& e);
 ST255 blockGet(EnvBlock& e, ST255 search);
-// FALSE when the string does not fit, the name is empty or unusable (a
+// false when the string does not fit, the name is empty or unusable (a
 // zero byte, or an "=" before its end), the value holds a zero byte, or the
 // block has no closing empty string.
 bool blockSet(EnvBlock& e, ST255 search, const ST255& value);
 void blockDump(EnvBlock& e, TextChannel& out);
 
-}  // namespace tpenv
+}  // namespace blockops
 
 }  // namespace kestrix
