@@ -11,9 +11,10 @@ if(NOT KESTRIX_DOSBOX)
 endif()
 
 if(Python3_Interpreter_FOUND)
-  # ctest does not build: the first dosbox test brings both programs up to date.
+  # ctest does not build: the first dosbox test brings the programs up to date
+# (KEYS.COM, the resident key stuffer, for the Ctrl-C keys).
   add_test(NAME dosbox_programs
-           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target kestrix_com screendump)
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target kestrix_com screendump keys)
   set_tests_properties(dosbox_programs PROPERTIES FIXTURES_SETUP dosbox_programs
                        LABELS dosbox)
 

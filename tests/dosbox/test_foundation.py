@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "emulators"))
 import dosbox  # noqa: E402
+import runner  # noqa: E402
 
 CONFLICT_VER = "When using +E, no other options are allowed with +VER."
 
@@ -171,6 +172,34 @@ class Foundation(unittest.TestCase):
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
+    def test_ctrl_c_is_an_ordinary_key_and_the_break_vectors_come_back(self):
+        # Ctrl-C is key 2E03h, character 03h: only Ctrl-Break (key 0000h) ends a
+        # key read with ^C and 255, and DOSBox's DOS does not look for Ctrl-C
+        # itself, so INT 23h is not called. KEYS.COM hands out the keys; the
+        # vectors 1Bh to 24h are the same before and after the run.
+        files = {"KEYS.COM": read(runner.build_file("KEYS.COM")),
+                 "VECA.COM": vecdump_com("VEC1.BIN"), "VECB.COM": vecdump_com("VEC2.BIN")}
+        question = ("\r\n      (M)ULTI COLOR MONITOR\r\n      (S)INGLE COLOR MONITOR\r\n\r\n"
+                    "WHICH TYPE OF MONITOR DO YOU HAVE? >S\r\n\r\n")
+        cases = (
+            # Ctrl-C stops the scrolling at the first line; Esc then ends the help.
+            ("help, Ctrl-C stops", [], "cga", "2E03 011B", "", None),
+            # At the pause Ctrl-C goes on like any key: the first (empty)
+            # line is out when Esc stops and ends the help.
+            ("help, Ctrl-C at the pause", [], "cga", "011B 2E03 011B 011B", "\r\n", None),
+            # The monitor question passes over it and takes the S.
+            ("monitor question", ["V", "+P"], "cga", "2E03 1F73", question, "CGABW"),
+        )
+        for name, args, machine, keys, stdout, v in cases:
+            with self.subTest(case=name):
+                r = dosbox.run(args, machine=machine, pre=["KEYS " + keys, "VECA"],
+                               post=["VECB"], files=files, collect=["VEC1.BIN", "VEC2.BIN"],
+                               screen=True, timeout=20)
+                self.assertEqual((r.exit, r.stdout, r.env_value("V")), (0, stdout, v))
+                self.assertNotIn("^C", r.screen)
+                self.assertEqual(len(r.files["VEC1.BIN"]), 40)
+                self.assertEqual(r.files["VEC1.BIN"], r.files["VEC2.BIN"])
+
     def test_interrupt_vectors_are_restored_on_every_way_out(self):
         files = {"VECA.COM": vecdump_com("VEC1.BIN"), "VECB.COM": vecdump_com("VEC2.BIN")}
         work = tempfile.mkdtemp(prefix="kestrix-full-")
@@ -228,6 +257,11 @@ class Foundation(unittest.TestCase):
     def test_typed_keys_reach_the_program(self):
         r = dosbox.run([], keys=[2, "Escape", "Escape"], screen=True)
         self.assertEqual(r.exit, 0)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 if __name__ == "__main__":

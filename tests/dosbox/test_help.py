@@ -55,7 +55,7 @@ class PrintedHelp(unittest.TestCase):
 @unittest.skipIf(interactive.tools_missing(), "needs %s" % interactive.tools_missing())
 class PagedHelp(unittest.TestCase):
     def test_redirected_output_pauses_on_screen_and_keys_work(self):
-        with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
+        with interactive.WindowedDosbox([], shots_dir=SHOTS) as box:
             # Nothing but the status bar is bright white.
             first = box.wait_for(status_bar, name="help-redirected-pause")
             box.key("Down")    # one line more, then paused again
@@ -70,7 +70,7 @@ class PagedHelp(unittest.TestCase):
 
     def test_redirected_output_paged_to_the_end(self):
         pauses = len(help_lines()) // 24
-        with interactive.WindowedDosbox(["KESTRIX > OUT.TXT"], shots_dir=SHOTS) as box:
+        with interactive.WindowedDosbox([], shots_dir=SHOTS) as box:
             for _ in range(pauses):
                 box.wait_for(status_bar)
                 box.key("space")
@@ -78,7 +78,7 @@ class PagedHelp(unittest.TestCase):
             self.assertEqual(box.read_file("OUT.TXT"), paged(len(help_lines())) + b"\f")
 
     def test_on_screen_status_bar_row_is_removed(self):
-        with interactive.WindowedDosbox(["KESTRIX"], shots_dir=SHOTS) as box:
+        with interactive.WindowedDosbox([], stdout_to_file=False, shots_dir=SHOTS) as box:
             first = box.wait_for(status_bar, name="help-screen-pause1")
             box.key("space")
             second = box.wait_for(status_bar, name="help-screen-pause2")

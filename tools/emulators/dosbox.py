@@ -7,11 +7,11 @@
     r.env      the environment afterwards ("NAME=value" lines of SET)
     r.screen   the text screen after the run (with screen=True)
 
-Each run gets a fresh directory mounted as C:, holding KESTRIX.COM, a batch
-file RUN.BAT that runs the program and collects the results into files, and
-the screen-dump helper SCRNDUMP.COM. DOSBox runs headless (SDL's dummy
-drivers) with a generated configuration, or on an X display when keys are to
-be typed (xdotool).
+Each run gets a fresh directory mounted as C:, holding KESTRIX.COM, the batch
+file RUN.BAT and the helpers (runner.py). DOSBox runs headless (SDL's dummy
+drivers) with a generated configuration, or in a window on an X display when
+keys are to be typed (xdotool); Session keeps such a window open for a test
+to drive (interactive.py).
 
 Keys without a display: `stuff` puts key codes into the BIOS keyboard buffer
 right before the program starts. What DOSBox 0.74 does not do: it emulates no
@@ -24,60 +24,25 @@ to standard output fail.
 """
 
 import os
-import select
 import shutil
-import signal
 import subprocess
-import sys
 import tempfile
 import time
-import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))  # tools/emulators -> repository
+import runner
+from runner import HERE, REPO, Result, kestrix_com, screendump_com  # noqa: F401
 
 MACHINES = ("hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3", "svga_et3000",
             "svga_et4000", "svga_paradise", "vesa_nolfb", "vesa_oldvbe")
+END = ("ECHO DONE>DONE.TXT", "EXIT")
 
 
-class DosboxError(RuntimeError):
+class DosboxError(runner.EmulatorError):
     """DOSBox did not finish the batch file (timeout, crash, missing files)."""
-
-
-class Result:
-    def __init__(self):
-        self.stdout = None   # str (cp437 decoded, CR LF kept), None when not redirected
-        self.exit = None     # int 0..255
-        self.env = []        # ["NAME=value", ...] in the order SET lists them
-        self.screen = None   # str: the screen rows joined by "\n", trailing blanks cut
-        self.elapsed = 0.0   # seconds DOSBox ran
-        self.log = ""        # DOSBox's own console output, for diagnosis
-        self.files = {}      # name -> bytes of files read back (see run(collect=...))
-
-    def env_value(self, name):
-        """The value of variable `name` after the run, or None."""
-        prefix = name.upper() + "="
-        for line in self.env:
-            if line.upper().startswith(prefix):
-                return line[len(prefix):]
-        return None
-
-    def __repr__(self):
-        return "Result(exit=%r, stdout=%r, env=%r)" % (self.exit, self.stdout, self.env)
 
 
 def dosbox_program():
     return os.environ.get("KESTRIX_DOSBOX") or "dosbox"
-
-
-def kestrix_com():
-    return os.environ.get("KESTRIX_COM") or os.path.join(REPO, "build", "KESTRIX.COM")
-
-
-def screendump_com():
-    """SCRNDUMP.COM: $KESTRIX_SCRNDUMP, or next to the default KESTRIX.COM."""
-    return os.environ.get("KESTRIX_SCRNDUMP") or os.path.join(os.path.dirname(kestrix_com()),
-                                                               "SCRNDUMP.COM")
 
 
 def available():
@@ -90,157 +55,99 @@ def available():
     return None
 
 
-# Configuration lines shared by both emulators: no sound, no joystick, no
-# serial ports.
-QUIET_DEVICES = [
-    "[mixer]", "nosound=true",
-    "[midi]", "mpu401=none", "mididevice=none",
-    "[sblaster]", "sbtype=none",
-    "[gus]", "gus=false",
-    "[speaker]", "pcspeaker=false", "tandy=auto", "disney=false",
-    "[joystick]", "joysticktype=none",
-    "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
-]
+class Session:
+    """One DOSBox session running RUN.BAT: headless, or with `display` (an X
+    display, or True for a private Xvfb) in a window that key() types into.
+    The options are run()'s."""
 
-
-def _conf(machine, cycles, cputype, autoexec, interactive):
-    lines = [
-        "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
-        "usescancodes=false" if interactive else "",
-        "[dosbox]", "machine=%s" % machine, "memsize=16",
-        "[render]", "frameskip=0", "aspect=false", "scaler=none",
-        "[cpu]", "core=normal", "cputype=%s" % cputype, "cycles=%s" % (cycles or "fixed 20000"),
-    ] + QUIET_DEVICES + [
-        "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=none",
-        "[ipx]", "ipx=false",
-        "[autoexec]",
-    ]
-    return "\n".join([line for line in lines if line] + autoexec) + "\n"
-
-
-def keystuff_com(codes):
-    """A tiny .COM that puts the 16-bit key codes (scan code * 256 + character,
-    as INT 16h returns them) into the BIOS keyboard buffer (INT 16h 05h)."""
-    if len(codes) > 15:
-        raise ValueError("the BIOS keyboard buffer holds 15 keys")
-    prog = b""
-    for c in codes:
-        prog += bytes([0xB9, c & 0xFF, (c >> 8) & 0xFF, 0xB4, 0x05, 0xCD, 0x16])  # mov cx; int 16h
-    return prog + bytes([0xB8, 0x00, 0x4C, 0xCD, 0x21])  # mov ax, 4C00h; int 21h
-
-
-def batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX",
-          end=("ECHO DONE>DONE.TXT", "EXIT")):
-    """RUN.BAT: the program, the exit-code ladder, SET, the screen dump and
-    the lines `end`. Lines are CR LF terminated as DOS expects."""
-    b = ["@ECHO OFF"]
-    b += list(pre or [])
-    if screen and clear_screen:
-        b.append("SCRNDUMP /C")
-    if stuff:
-        b.append("KEYSTUFF")
-    cmd = command + "".join(" " + a for a in args)
-    b.append(cmd + (" > " + redirect if redirect else ""))
-    # IF ERRORLEVEL n is true for every code >= n: the first hit from the
-    # top is the exact code.
-    for n in range(255, -1, -1):
-        b.append("IF ERRORLEVEL %d GOTO X%d" % (n, n))
-    b.append("GOTO DONE")
-    for n in range(255, -1, -1):
-        b.append(":X%d" % n)
-        b.append("ECHO %d>EXIT.TXT" % n)
-        b.append("GOTO DONE")
-    b.append(":DONE")
-    b.append("SET > ENV.TXT")
-    if screen:
-        b.append("SCRNDUMP SCREEN.TXT")
-    b += list(post or [])
-    b += list(end)
-    return "".join(line + "\r\n" for line in b)
-
-
-def _send_keys(display, keys, proc, env):
-    """Types `keys` into the DOSBox window on `display`: each item is an
-    xdotool key name ("Escape", "Down", "a", "shift+Tab") or a number of
-    seconds to wait."""
-    xenv = dict(env, DISPLAY=display)
-    window = None
-    deadline = time.time() + 60
-    while window is None and time.time() < deadline and proc.poll() is None:
-        out = subprocess.run(["xdotool", "search", "--class", "dosbox"], env=xenv,
-                             capture_output=True, text=True).stdout.split()
-        window = out[0] if out else None
-        if window is None:
-            time.sleep(0.2)
-    if window is None:
-        raise DosboxError("no DOSBox window appeared on %s" % display)
-    for k in keys:
-        if proc.poll() is not None:
-            break
-        if isinstance(k, (int, float)):
-            time.sleep(k)
-            continue
-        subprocess.run(["xdotool", "key", "--window", window, k], env=xenv,
-                       capture_output=True)
-        time.sleep(0.15)
-
-
-class Xvfb:
-    """A private X server: Xvfb picks a free display number itself
-    (-displayfd) and writes it to a pipe, read here within `timeout` seconds."""
-
-    def __init__(self, screen="800x600x24", timeout=15):
-        if shutil.which("Xvfb") is None:
-            raise DosboxError("no Xvfb")
-        rfd, wfd = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen,
-                                      "-nolisten", "tcp"], pass_fds=(wfd,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        number = b""
-        deadline = time.monotonic() + timeout
+    def __init__(self, args, machine="svga_s3", floppies=None, pre=None, screen=False,
+                 cycles=None, com=None, stdout_to_file=True, clear_screen=True, post=None,
+                 files=None, collect=None, display=None, cputype="auto", mounts=None,
+                 redirect=None, stuff=None, command="KESTRIX"):
+        self.redirect = (redirect or "OUT.TXT") if stdout_to_file else None
+        self.screen, self.collect = screen, collect
+        self.work = tempfile.mkdtemp(prefix="kestrix-dosbox-")
+        self.read_file = runner.folder_reader(self.work)
+        self.xvfb = self.proc = self.window = None
         try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([rfd], [], [], left)[0]:
-                    break
-                chunk = os.read(rfd, 16)
-                if not chunk:
-                    break
-                number += chunk
-        finally:
-            os.close(rfd)
-        if not number.strip().isdigit():
+            runner.fill_folder(self.work, com or kestrix_com(), args, pre, post, self.redirect,
+                               screen, clear_screen, stuff, command, files, END)
+            autoexec = ["imgmount %s \"%s\" -t floppy" % (drive.lower(), os.path.abspath(image))
+                        for drive, image in sorted((floppies or {}).items())]
+            autoexec += list(mounts or [])
+            autoexec += ["mount c \"%s\"" % self.work, "c:", "RUN.BAT", "exit"]
+            self.conf = os.path.join(self.work, "dosbox.conf")
+            with open(self.conf, "w") as f:
+                f.write(runner.conf(machine, cputype, cycles, autoexec,
+                                    sdl=["usescancodes=false"] if display else [],
+                                    dosbox=["memsize=16"], dos=["keyboardlayout=none"]))
+            self._start(display)
+        except BaseException:
             self.close()
-            raise DosboxError("Xvfb did not start within %d s" % timeout)
-        self.display = ":" + number.decode().strip()
+            raise
+        self.started = time.time()
+
+    def _start(self, display):
+        env = dict(os.environ, HOME=self.work, SDL_AUDIODRIVER="dummy")
+
+        def start():
+            return subprocess.Popen([dosbox_program(), "-conf", self.conf, "-exit"],
+                                    cwd=self.work, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        if not display:
+            env["SDL_VIDEODRIVER"] = "dummy"
+            self.proc = start()
+            return
+        if shutil.which("xdotool") is None:
+            raise DosboxError("typed keys need Xvfb and xdotool")
+        if display is True:
+            self.xvfb = runner.Xvfb()
+            display = self.xvfb.display
+        env["DISPLAY"] = display
+        env.pop("SDL_VIDEODRIVER", None)
+        self.window = runner.Window(display, "DOSBox")
+        self.proc = self.window.open(start)
+
+    def key(self, *names, pause=0.6):
+        """Types X key names into the window (Escape, Down, a, shift+Tab)."""
+        self.window.key(*names, pause=pause)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def finish(self, timeout=60):
+        """Waits for the end of the session; the Result of the run."""
+        try:
+            out, _ = self.proc.communicate(timeout=max(1, timeout - (time.time() - self.started)))
+        except subprocess.TimeoutExpired:
+            runner.stop(self.proc)
+            out = self.proc.stdout.read()
+            raise DosboxError("DOSBox did not finish within %s s; its output:\n%s" %
+                              (timeout, out.decode("latin-1", "replace")))
+        result = Result()
+        result.elapsed = time.time() - self.started
+        result.log = out.decode("latin-1", "replace")
+        if self.read_file("DONE.TXT") is None:
+            raise DosboxError("RUN.BAT did not complete; DOSBox said:\n" + result.log)
+        return runner.decode(result, self.read_file, self.redirect, self.screen, self.collect)
 
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.proc is not None:
+            runner.stop(self.proc)
+        if self.xvfb is not None:
+            self.xvfb.close()
+        runner.keep_or_remove(self.work)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
 
 
-def run(*args, **kw):
-    """run_once() with its options; a windowed session whose window never
-    appeared (on a busy host DOSBox now and then fails to open it, and then
-    runs nothing) is started afresh, up to three times in all."""
-    for attempt in range(3):
-        try:
-            return run_once(*args, **kw)
-        except DosboxError as e:
-            if "no DOSBox window appeared" not in str(e) or attempt == 2:
-                raise
-
-
-def run_once(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=False,
-             cycles=None, com=None, timeout=60, stdout_to_file=True, clear_screen=True, post=None,
-             files=None, collect=None, display=None, cputype="auto", mounts=None, redirect=None,
-             stuff=None, command="KESTRIX"):
+def run(args, keys=None, timeout=60, display=None, **options):
     """Runs KESTRIX.COM with the argument words `args` in DOSBox.
 
     machine        DOSBox machine type (hercules, cga, tandy, pcjr, ega, vgaonly, svga_s3...)
@@ -265,118 +172,25 @@ def run_once(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen
     command        the command line's first word (default KESTRIX): a test program that
                    runs KESTRIX itself, with KESTRIX's arguments in args
     """
-    com = com or kestrix_com()
-    if not os.path.isfile(com):
-        raise DosboxError("%s does not exist" % com)
-    interactive = bool(keys) or display is not None
-    work = tempfile.mkdtemp(prefix="kestrix-dosbox-")
-    xvfb = None
-    try:
-        shutil.copy(com, os.path.join(work, "KESTRIX.COM"))
-        if screen:
-            dump = screendump_com()
-            if not os.path.isfile(dump):
-                raise DosboxError("%s does not exist (build target screendump)" % dump)
-            shutil.copy(dump, os.path.join(work, "SCRNDUMP.COM"))
-        if stuff:
-            with open(os.path.join(work, "KEYSTUFF.COM"), "wb") as f:
-                f.write(keystuff_com(stuff))
-        for name, data in (files or {}).items():
-            with open(os.path.join(work, name), "wb") as f:
-                f.write(data)
-        with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-            redirect = (redirect or "OUT.TXT") if stdout_to_file else None
-            f.write(batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
+    if keys and display is None:
+        display = True
+    with Session(args, display=display, **options) as s:
+        for k in keys or []:
+            if not s.running():
+                break
+            if isinstance(k, (int, float)):
+                time.sleep(k)
+            else:
+                s.key(k, pause=0.15)
+        return s.finish(timeout)
 
-        autoexec = []
-        for drive, image in sorted((floppies or {}).items()):
-            autoexec.append("imgmount %s \"%s\" -t floppy" % (drive.lower(),
-                                                             os.path.abspath(image)))
-        autoexec += list(mounts or [])
-        autoexec += ["mount c \"%s\"" % work, "c:", "RUN.BAT", "exit"]
-        with open(os.path.join(work, "dosbox.conf"), "w") as f:
-            f.write(_conf(machine, cycles, cputype, autoexec, interactive))
 
-        env = dict(os.environ, HOME=work, SDL_AUDIODRIVER="dummy")
-        if interactive:
-            if display is None:
-                if shutil.which("xdotool") is None:
-                    raise DosboxError("typed keys need Xvfb and xdotool")
-                xvfb = Xvfb()
-                display = xvfb.display
-            env["DISPLAY"] = display
-            env.pop("SDL_VIDEODRIVER", None)
-        else:
-            env["SDL_VIDEODRIVER"] = "dummy"
-
-        result = Result()
-        start = time.time()
-        proc = subprocess.Popen([dosbox_program(), "-conf", os.path.join(work, "dosbox.conf"),
-                                 "-exit"],
-                                cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                start_new_session=True)
-        try:
-            if keys:
-                _send_keys(display, keys, proc, env)
-            out, _ = proc.communicate(timeout=max(1, timeout - (time.time() - start)))
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            out, _ = proc.communicate()
-            raise DosboxError("DOSBox did not finish within %s s; its output:\n%s" %
-                              (timeout, out.decode("latin-1", "replace")))
-        except BaseException:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:  # DOSBox has already ended
-                pass
-            proc.wait()
-            raise
-        result.elapsed = time.time() - start
-        result.log = out.decode("latin-1", "replace")
-
-        def read(name):
-            # DOSBox keeps the case of names it creates on the host as typed.
-            for entry in os.listdir(work):
-                if entry.upper() == name.upper():
-                    with open(os.path.join(work, entry), "rb") as f:
-                        return f.read()
-            return None
-
-        if read("DONE.TXT") is None:
-            raise DosboxError("RUN.BAT did not complete; DOSBox said:\n" + result.log)
-        code = read("EXIT.TXT")
-        result.exit = int(code.decode("ascii").strip()) if code is not None else None
-        if redirect == "OUT.TXT":
-            data = read("OUT.TXT")
-            result.stdout = data.decode("cp437") if data is not None else None
-        data = read("ENV.TXT") or b""
-        result.env = [line for line in data.decode("cp437").split("\r\n") if line]
-        if screen:
-            data = read("SCREEN.TXT")
-            if data is None:
-                raise DosboxError("the screen dump is missing")
-            rows = data.decode("cp437").split("\r\n")
-            if rows and rows[-1] == "":
-                rows.pop()
-            result.screen = "\n".join(r.rstrip() for r in rows)
-        for name in collect or []:
-            result.files[name] = read(name)
-        return result
-    finally:
-        if xvfb is not None:
-            xvfb.close()
-        if os.environ.get("KESTRIX_DOSBOX_KEEP"):
-            print("kept", work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+def run_all(jobs, workers=4):
+    """Runs the (key, kwargs) jobs side by side; returns {key: result}."""
+    return runner.run_all(run, jobs, workers)
 
 
 def main():
     """Entry of a test file: skips (exit code 77) when DOSBox or KESTRIX.COM
     is missing, else runs the file's unittest cases."""
-    reason = available()
-    if reason:
-        print("SKIP: " + reason)
-        sys.exit(77)
-    unittest.main(module="__main__", verbosity=2)
+    runner.main(available)

@@ -3,7 +3,7 @@
 `emulators`, under Node) and hands back what it did, like dosbox.run():
 
     r = run(["VIDEO", "+SYS"], machine="mcga", cputype="286", dosver="6.22")
-    r.stdout, r.exit, r.env, r.screen, r.files   as in dosbox.Result
+    r.stdout, r.exit, r.env, r.screen, r.files   as in runner.Result
     r.console   everything the emulator's console stream carried
     r.attempts  sessions it took (more than 1 after emulator crashes)
 
@@ -29,15 +29,12 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
-import unittest
 
-import dosbox
+import runner
+from runner import HERE, REPO  # noqa: F401
 
-HERE = dosbox.HERE
-REPO = dosbox.REPO
 NODE_SCRIPT = os.path.join(HERE, "dosbox-x-node.js")
 
 MACHINES = ("mda", "hercules", "cga", "cga_mono", "mcga", "ega", "vgaonly", "svga_s3", "pcjr",
@@ -54,12 +51,12 @@ CRASHES = 0
 _count_lock = threading.Lock()
 
 
-class DosboxXError(RuntimeError):
+class DosboxXError(runner.EmulatorError):
     """DOSBox-X did not finish the batch file (timeout, repeated crashes,
     missing files)."""
 
 
-class Result(dosbox.Result):
+class Result(runner.Result):
     def __init__(self):
         super().__init__()
         self.console = ""
@@ -80,7 +77,7 @@ def available():
         return "%s is not installed" % node_program()
     if not os.path.isfile(os.path.join(package_dir(), "dist", "wdosbox-x.wasm")):
         return "the npm package emulators is not installed (npm ci)"
-    com = dosbox.kestrix_com()
+    com = runner.kestrix_com()
     if not os.path.isfile(com):
         return "%s does not exist (build target kestrix_com)" % com
     return None
@@ -88,30 +85,13 @@ def available():
 
 def testprog(name):
     """A test program built next to KESTRIX.COM (CRITERR.COM, STANDIN.COM)."""
-    return os.path.join(os.path.dirname(dosbox.kestrix_com()), name)
+    return runner.build_file(name)
 
 
 def conf(machine, cputype, cycles, dosver, memsize, autoexec):
-    lines = [
-        "[sdl]", "output=surface", "autolock=false",
-        "[log]", "logfile=",
-        "[dosbox]", "machine=%s" % machine, "memsize=%d" % memsize, "startbanner=false",
-        "[render]", "frameskip=0", "aspect=false", "scaler=none",
-        "[cpu]", "core=normal", "cputype=%s" % cputype, "cycles=%s" % (cycles or "fixed 20000"),
-    ] + dosbox.QUIET_DEVICES + [
-        "[dos]", "ver=%s" % dosver, "xms=true", "ems=true", "umb=true",
-        "keyboardlayout=auto",
-        "[ipx]", "ipx=false",
-        "[autoexec]",
-    ]
-    return "\n".join(lines + autoexec) + "\n"
-
-
-def batch(args, pre, post, redirect, screen, clear_screen, stuff, command="KESTRIX"):
-    """RUN.BAT as for DOSBox, ended by the marker that tells the runner the
-    DOS side is done."""
-    return dosbox.batch(args, pre, post, redirect, screen, clear_screen, stuff, command,
-                        end=[MARKER_CMD])
+    return runner.conf(machine, cputype, cycles, autoexec, sdl=["[log]", "logfile="],
+                       dosbox=["memsize=%d" % memsize, "startbanner=false"],
+                       dos=["ver=%s" % dosver, "keyboardlayout=auto"])
 
 
 def _session(job, timeout):
@@ -165,34 +145,19 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                    runs KESTRIX itself goes here, with KESTRIX's arguments in args
     retries        how often a session that the emulator aborted is run again
     """
-    com = com or dosbox.kestrix_com()
-    if not os.path.isfile(com):
-        raise DosboxXError("%s does not exist" % com)
     work = tempfile.mkdtemp(prefix="kestrix-dosbox-x-")
     try:
         c = os.path.join(work, "c")
         os.mkdir(c)
-        shutil.copy(com, os.path.join(c, "KESTRIX.COM"))
-        if screen:
-            dump = dosbox.screendump_com()
-            if not os.path.isfile(dump):
-                raise DosboxXError("%s does not exist (build target screendump)" % dump)
-            shutil.copy(dump, os.path.join(c, "SCRNDUMP.COM"))
-        if stuff:
-            with open(os.path.join(c, "KEYSTUFF.COM"), "wb") as f:
-                f.write(dosbox.keystuff_com(stuff))
-        for name, data in (files or {}).items():
-            with open(os.path.join(c, name), "wb") as f:
-                f.write(data)
-        autoexec = []
+        redirect = (redirect or "OUT.TXT") if stdout_to_file else None
+        runner.fill_folder(c, com or runner.kestrix_com(), args, pre, post, redirect, screen,
+                           clear_screen, stuff, command, files, [MARKER_CMD])
+        autoexec = ["mount c .", "c:"]
         for drive, image in sorted((floppies or {}).items()):
             name = "DRIVE%s.IMG" % drive.upper()
             shutil.copy(image, os.path.join(c, name))
             autoexec.append("imgmount %s %s -t floppy" % (drive.lower(), name))
-        redirect = (redirect or "OUT.TXT") if stdout_to_file else None
-        with open(os.path.join(c, "RUN.BAT"), "w", newline="") as f:
-            f.write(batch(args, pre, post, redirect, screen, clear_screen, stuff, command))
-        autoexec = ["mount c .", "c:"] + autoexec + ["RUN.BAT"]
+        autoexec.append("RUN.BAT")
         steps = []
         for k in keys or []:
             if isinstance(k, tuple) and k[0] == "wait":
@@ -201,12 +166,10 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
                 steps.append({"sleep": int(k[1] * 1000)})
             else:
                 steps += [{"key": int(k)}, {"sleep": 300}]
-        wanted = ["EXIT.TXT", "ENV.TXT"] + (["OUT.TXT"] if redirect == "OUT.TXT" else [])
-        wanted += (["SCREEN.TXT"] if screen else []) + list(collect or [])
         cputype = cputype or os.environ.get("KESTRIX_CPUTYPE", "auto")
         job = {"conf": conf(machine, cputype, cycles, dosver, memsize, autoexec), "dir": c,
-               "marker": MARKER_OUT, "collect": wanted, "keys": steps,
-               "timeout": int(timeout * 1000)}
+               "marker": MARKER_OUT, "collect": runner.wanted(redirect, screen, collect),
+               "keys": steps, "timeout": int(timeout * 1000)}
 
         result = Result()
         for attempt in range(retries + 1):
@@ -221,31 +184,10 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
         if status != "done":
             raise DosboxXError("the session ended with %s: %s\nconsole:\n%s" % (
                 status, answer.get("error", "")[:2000], result.console[-3000:]))
-
         got = {k: base64.b64decode(v) for k, v in answer.get("files", {}).items()}
-        code = got.get("EXIT.TXT")
-        result.exit = int(code.decode("ascii").strip()) if code is not None else None
-        if redirect == "OUT.TXT":
-            data = got.get("OUT.TXT")
-            result.stdout = data.decode("cp437") if data is not None else None
-        data = got.get("ENV.TXT") or b""
-        result.env = [line for line in data.decode("cp437").split("\r\n") if line]
-        if screen:
-            data = got.get("SCREEN.TXT")
-            if data is None:
-                raise DosboxXError("the screen dump is missing")
-            rows = data.decode("cp437").split("\r\n")
-            if rows and rows[-1] == "":
-                rows.pop()
-            result.screen = "\n".join(r.rstrip() for r in rows)
-        for name in collect or []:
-            result.files[name] = got.get(name)
-        return result
+        return runner.decode(result, got.get, redirect, screen, collect)
     finally:
-        if os.environ.get("KESTRIX_DOSBOX_KEEP"):
-            print("kept", work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        runner.keep_or_remove(work)
 
 
 # Player key codes for `keys`.
@@ -257,21 +199,12 @@ def main():
     """Entry of a test file: skips (exit code 77) when Node, the package or
     KESTRIX.COM is missing, else runs the file's unittest cases and prints
     how many sessions the emulator aborted."""
-    reason = available()
-    if reason:
-        print("SKIP: " + reason)
-        sys.exit(77)
-    prog = unittest.main(module="__main__", verbosity=2, exit=False)
-    print("DOSBox-X sessions: %d, emulator crashes (run again): %d" % (SESSIONS, CRASHES))
-    sys.exit(0 if prog.result.wasSuccessful() else 1)
+    runner.main(available, lambda: "DOSBox-X sessions: %d, emulator crashes (run again): %d" %
+                (SESSIONS, CRASHES))
 
 
 def run_all(jobs, workers=None):
     """Runs the (key, kwargs) jobs side by side; returns {key: result}.
     Each session is one Node process of about 1.5 s; $KESTRIX_DOSBOX_X_JOBS
     sets how many run at once (default 4)."""
-    from concurrent.futures import ThreadPoolExecutor
-    workers = workers or int(os.environ.get("KESTRIX_DOSBOX_X_JOBS") or 4)
-    with ThreadPoolExecutor(max_workers=workers) as pool:
-        futures = [(key, pool.submit(run, **kw)) for key, kw in jobs]
-        return {key: f.result() for key, f in futures}
+    return runner.run_all(run, jobs, workers or int(os.environ.get("KESTRIX_DOSBOX_X_JOBS") or 4))
