@@ -27,24 +27,28 @@ sys.path.insert(0, os.path.join(REPO, "tools", "emulators"))
 RUN_COMMAND = "KESTRIX VIDEO +SYS +CPU +VER +KBD +ENV"
 
 # -- glue to the emulator runner (tools/emulators/interactive.py) ----------
-# Only WindowedDosbox is used: its commands, screenshot(name) and wait_for().
+# Only WindowedDosbox is used: its options, screenshot(name), wait_for() and
+# its C: folder (work).
 
 
 def help_shot(interactive, shots):
     """The help's first page: its status bar is then the only bright white
     on the screen."""
-    with interactive.WindowedDosbox(["KESTRIX"], shots_dir=shots) as box:
+    with interactive.WindowedDosbox([], shots_dir=shots, stdout_to_file=False) as box:
         box.wait_for(lambda shot: len(shot.white_rows()) == 1, timeout=60, name="help")
 
 
 def run_shot(interactive, shots):
-    """The run and SET, echoed as typed; then the batch file writes READY.TXT
-    and waits for a key (CHOICE) while the shot is taken."""
-    commands = ["SET BLASTER=", "ECHO ON", RUN_COMMAND, "SET", "@ECHO OFF",
-                "ECHO READY>READY.TXT", "CHOICE /N /C:X > NUL"]
-    with interactive.WindowedDosbox(commands, shots_dir=shots) as box:
+    """The run and SET, echoed as typed, from a batch file of their own that
+    writes READY.TXT and waits for a key (CHOICE) while the shot is taken;
+    the session's own command line is then a remark."""
+    shot_bat = "\r\n".join(["@SET BLASTER=", "@ECHO ON", RUN_COMMAND, "SET", "@ECHO OFF",
+                             "ECHO READY>READY.TXT", "CHOICE /N /C:X > NUL", ""])
+    with interactive.WindowedDosbox([], shots_dir=shots, pre=["CALL SHOT.BAT"],
+                                    command="REM", files={"SHOT.BAT": shot_bat.encode("ascii")},
+                                    stdout_to_file=False) as box:
         deadline = time.time() + 60
-        while not any(n.upper() == "READY.TXT" for n in os.listdir(box.cdrive)):
+        while not any(n.upper() == "READY.TXT" for n in os.listdir(box.work)):
             if time.time() > deadline or not box.running():
                 raise RuntimeError("the run in DOSBox did not finish")
             time.sleep(0.2)
