@@ -1,4 +1,4 @@
-"""What the README tells users about the master environment, in DOSBox-X:
+"""What the manual tells users about the master environment, in DOSBox-X:
 the variables go into the primary command interpreter's block; a batch file
 run by a secondary interpreter (COMMAND /C X.BAT) sees them only after that
 interpreter has ended; a video variable named ENV is overwritten by the
