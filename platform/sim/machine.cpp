@@ -32,10 +32,24 @@ void SimMachine::portOut(uint16_t port, uint8_t value) {
   if (it != ports.end() && it->second.out) it->second.out(value);
 }
 
-void SimMachine::callInt(uint8_t vector, Regs& r) {
+void SimMachine::callInt(uint8_t vector, Regs& r, const void* buffer) {
   intLog.push_back({vector, r.ax, r.bx});
+  struct Restore {
+    const void*& at;
+    const void* was;
+    ~Restore() { at = was; }
+  } restore{dsdxBuffer_, dsdxBuffer_};
+  dsdxBuffer_ = buffer;
   auto it = services.find({vector, r.ah});
   if (it != services.end()) it->second(r);
+}
+
+std::string SimMachine::bytesAtDsDx(const Regs& r, uint16_t n) const {
+  if (dsdxBuffer_ != nullptr) return std::string(static_cast<const char*>(dsdxBuffer_), n);
+  std::string bytes;
+  for (uint16_t i = 0; i < n; ++i)
+    bytes += static_cast<char>(byte(r.ds, static_cast<uint16_t>(r.dx + i)));
+  return bytes;
 }
 
 // DOS keeps at most 126 characters and the CR that ends them (offsets 81h

@@ -79,7 +79,11 @@ class SimMachine {
     uint16_t ax, bx;
   };
   std::vector<IntCall> intLog;
-  void callInt(uint8_t vector, Regs& r);
+  // `buffer`: the program's own memory that DS:DX names, when the program
+  // is the host build, whose memory is not in the machine (intrDsDx).
+  void callInt(uint8_t vector, Regs& r, const void* buffer = nullptr);
+  // The n bytes at DS:DX of the call being answered.
+  std::string bytesAtDsDx(const Regs& r, uint16_t n) const;
 
   // Processor class answered by the flags and shift probes (0 = 8086 ... 3 = 386+).
   uint8_t cpuClass = 3;
@@ -148,6 +152,9 @@ class SimMachine {
   // DOS version, screen, keys and the handles' output and limits. Services
   // and ports stay `other`'s own.
   void copyStateTo(SimMachine& other) const;
+
+ private:
+  const void* dsdxBuffer_ = nullptr;  // the call's buffer (callInt)
 };
 
 // The services that every simulated PC answers: the text screen (INT 10h
@@ -170,6 +177,7 @@ class SimPlatform : public Platform {
   uint8_t inp(uint16_t port) override;
   void outp(uint16_t port, uint8_t value) override;
   void intr(uint8_t vector, Regs& r) override;
+  void intrDsDx(uint8_t vector, Regs& r, const void* buffer) override;
   uint16_t flagsProbe(uint16_t value) override;
   uint16_t shiftProbe(uint16_t value, uint8_t count) override;
   uint16_t pspSegment() override;
