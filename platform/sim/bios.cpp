@@ -199,7 +199,7 @@ void installHandles(SimMachine& m) {
   // Function 4400h: device information; handles 0 to 4 are character
   // devices.
   m.onInt(0x21, 0x44, [&m](Regs& r) {
-    if (r.al != 0x00) return;
+    if (r.al != 0x00) SimMachine::notModelled(0x21, r);
     if (isBad(m, r.bx)) {
       r.ax = kErrInvalidHandle;
       setCarry(r, true);
