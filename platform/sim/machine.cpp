@@ -68,12 +68,7 @@ void SimMachine::notModelled(uint8_t vector, const Regs& r) {
 void SimMachine::callInt(uint8_t vector, Regs& r, const void* buffer) {
   intLog.push_back({vector, r.ax, r.bx});
   if (unansweredAx.count({vector, r.ax}) != 0) return;
-  struct Restore {
-    const void*& at;
-    const void* was;
-    ~Restore() { at = was; }
-  } restore{dsdxBuffer_, dsdxBuffer_};
-  dsdxBuffer_ = buffer;
+  dsdxBuffer_ = buffer;  // set by every call (no service makes one in turn)
   auto it = services.find({vector, r.ah});
   if (it == services.end()) notModelled(vector, r);
   it->second(r);

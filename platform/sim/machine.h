@@ -171,7 +171,7 @@ class SimMachine {
   void copyStateTo(SimMachine& other) const;
 
  private:
-  const void* dsdxBuffer_ = nullptr;  // the call's buffer (callInt)
+  const void* dsdxBuffer_ = nullptr;  // the buffer of the last call (callInt)
 };
 
 // The services that every simulated PC answers: the text screen (INT 10h
