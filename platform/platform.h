@@ -41,10 +41,6 @@ struct Regs {
     };
   };
   uint16_t bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
-  // The program's own memory that DS:DX names (INT 21h function 40h). A
-  // real PC finds it through DS:DX; the simulated machine, which does not
-  // hold the program, through this pointer.
-  const void* data = nullptr;
 
   Regs() : ax(0), bx(0), cx(0), dx(0) {}
 };
@@ -98,6 +94,11 @@ class Platform {
   // Bit 0 of r.flags is the carry flag, passed in and handed back.
   // Interrupts are enabled when the call returns, whatever the service did.
   KX_MACHINE_OP void intr(uint8_t vector, Regs& r) KX_MACHINE_ABSTRACT;
+  // The same call with DS:DX naming `buffer`, the program's own memory (as
+  // INT 21h function 40h takes its text): DX is set from the pointer, so
+  // the two cannot disagree. A machine that does not hold the program's
+  // memory reads the bytes through the pointer.
+  KX_MACHINE_OP void intrDsDx(uint8_t vector, Regs& r, const void* buffer) KX_MACHINE_ABSTRACT;
 
   // Processor probes. flagsProbe loads the flags register with `value`
   // (interrupts stay off from loading it until the saved flags are

@@ -6,16 +6,12 @@ namespace kestrix {
 
 void MSDOS(Platform& pc, Regs& r) { pc.intr(0x21, r); }
 
-// DX is the text's offset in the program's segment (a .COM program's data
-// lies in DS).
 uint16_t dosWrite(Platform& pc, uint8_t handle, const char* p, uint16_t n, uint16_t& written) {
   Regs r;
   r.ah = 0x40;
   r.bx = handle;
   r.cx = n;
-  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-  r.data = p;
-  MSDOS(pc, r);
+  pc.intrDsDx(0x21, r, p);
   if (r.flags & kCarryFlag) {
     written = 0;
     return r.ax;

@@ -9,8 +9,8 @@
 // --com the program is that .COM file, run on the simulated processor
 // instead of the host build. The tool's own failures (bad usage, a bad
 // machine file or key script, a program that waits for a key the script
-// does not have, a .COM that runs wild) are told in one line on standard
-// error with exit code 2.
+// does not have, a .COM that runs wild, a call or port access the machine
+// does not model) are told in one line on standard error with exit code 2.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -154,7 +154,13 @@ int simMain(int argc, char** argv) {
     return kToolError;
   }
 
-  SimRun run = com.empty() ? runProgram(m, args) : runCom(m, image, joinArgs(args));
+  SimRun run;
+  try {
+    run = com.empty() ? runProgram(m, args) : runCom(m, image, joinArgs(args));
+  } catch (const SimUnmodelled& e) {
+    std::cerr << "kestrix-sim: " << e.what() << "\n";
+    return kToolError;
+  }
   std::cout.write(run.out.data(), static_cast<std::streamsize>(run.out.size()));
   std::cout.flush();
   std::cerr << "--- console screen ---\n"

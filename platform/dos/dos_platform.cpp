@@ -93,6 +93,12 @@ void Platform::intr(uint8_t vector, Regs& r) {
   if (keyRead && takeBreak()) r.ax = 0;
 }
 
+// DS is the program's own, so the near pointer is all of DS:DX.
+void Platform::intrDsDx(uint8_t vector, Regs& r, const void* buffer) {
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
+  intr(vector, r);
+}
+
 // A .COM program runs in its PSP's segment.
 uint16_t Platform::pspSegment() { return kx_cs(); }
 

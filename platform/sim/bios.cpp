@@ -172,21 +172,14 @@ bool isBad(const SimMachine& m, uint16_t handle) {
 }
 
 void installHandles(SimMachine& m) {
-  // Function 40h: the text at DS:DX, read through Regs::data where the
-  // program's own memory is not in the machine.
+  // Function 40h: CX bytes from DS:DX.
   m.onInt(0x21, 0x40, [&m](Regs& r) {
     if (isBad(m, r.bx)) {
       r.ax = kErrInvalidHandle;
       setCarry(r, true);
       return;
     }
-    std::string text;
-    if (r.data != nullptr) {
-      text.assign(static_cast<const char*>(r.data), r.cx);
-    } else {
-      for (uint16_t i = 0; i < r.cx; ++i)
-        text += static_cast<char>(m.byte(r.ds, static_cast<uint16_t>(r.dx + i)));
-    }
+    const std::string text = m.bytesAtDsDx(r, r.cx);
     size_t take = text.size();
     if (r.bx == 1) {
       if (m.writeLimit >= 0) {
@@ -206,7 +199,7 @@ void installHandles(SimMachine& m) {
   // Function 4400h: device information; handles 0 to 4 are character
   // devices.
   m.onInt(0x21, 0x44, [&m](Regs& r) {
-    if (r.al != 0x00) return;
+    if (r.al != 0x00) SimMachine::notModelled(0x21, r);
     if (isBad(m, r.bx)) {
       r.ax = kErrInvalidHandle;
       setCarry(r, true);

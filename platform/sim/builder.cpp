@@ -20,7 +20,13 @@
 //     "dos": "5.0",                        INT 21h function 30h, "major.minor" with the
 //                                          minor as the number it is: "3.30", "3.5"
 //                                          (default "5.0")
-//     "keyboard_flags": "10h"              BIOS byte 0040:0096 (default 10h: enhanced)
+//     "keyboard_flags": "10h",             BIOS byte 0040:0096 (default 10h: enhanced)
+//     "unanswered": ["2F/16", "15/4F00"]   calls that come back with the registers as
+//                                          they went in, as from a BIOS or DOS that
+//                                          lacks them: "VV/AA" (hex) the vector and a
+//                                          whole function AH, "VV/AAAA" one AX; only
+//                                          functions that no section answers (default
+//                                          none)
 //   },
 //   "memory": {
 //     "kb": 640,                           conventional memory, 64-640 (default 640):
@@ -58,8 +64,14 @@
 // environment (owned by the interpreter), the program's environment and the
 // program's block with its PSP, the last block ('Z', up to the top of
 // memory). DOS 4 and later name the program blocks in their control blocks.
+//
+// The machine is strict: a call or port access that it does not model fails
+// the run (SimUnmodelled). What goes unanswered on the machine is said by
+// the sections (a video function that is absent there, a port where nothing
+// answers) or by "unanswered".
 #include "platform/sim/builder.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -96,12 +108,32 @@ struct System {
   uint8_t cpu = 3;
   uint8_t dosMajor = 5, dosMinor = 0;
   uint8_t kbdFlags = 0x10;
+  struct Call {
+    uint8_t vector, ah;
+    int al;  // -1: every AL
+  };
+  std::vector<Call> unanswered;
 };
+
+// "VV/AA" or "VV/AAAA", hex.
+System::Call readCall(const json& v, const std::string& path) {
+  const std::string s = v.is_string() ? v.get<std::string>() : "";
+  bool ok = (s.size() == 5 || s.size() == 7) && s[2] == '/';
+  for (size_t i = 0; ok && i < s.size(); ++i)
+    ok = i == 2 || std::isxdigit(static_cast<unsigned char>(s[i]));
+  if (!ok)
+    fail(path,
+         "expected \"VV/AA\" (vector/function) or \"VV/AAAA\" (vector/AX) in hex, got " + show(v));
+  const auto byteAt = [&s](size_t at) {
+    return static_cast<uint8_t>(std::stoi(s.substr(at, 2), nullptr, 16));
+  };
+  return {byteAt(0), byteAt(3), s.size() == 7 ? byteAt(5) : -1};
+}
 
 System readSystem(const json& desc) {
   System s;
   const json& sys = section(desc, "system");
-  checkKeys(sys, "system", {"model", "config_table", "cpu", "dos", "keyboard_flags"});
+  checkKeys(sys, "system", {"model", "config_table", "cpu", "dos", "keyboard_flags", "unanswered"});
   s.model = static_cast<uint8_t>(kNum.at(sys, "model", "system", 0, 255, 0xFC));
   if (auto it = sys.find("config_table"); it != sys.end() && !it->is_null()) {
     const std::string p = "system.config_table";
@@ -148,6 +180,11 @@ System readSystem(const json& desc) {
     s.dosMinor = part(v.substr(dot + 1));
   }
   s.kbdFlags = static_cast<uint8_t>(kNum.at(sys, "keyboard_flags", "system", 0, 255, 0x10));
+  if (auto it = sys.find("unanswered"); it != sys.end()) {
+    if (!it->is_array()) fail("system.unanswered", "expected an array of calls, got " + show(*it));
+    for (size_t i = 0; i < it->size(); ++i)
+      s.unanswered.push_back(readCall((*it)[i], "system.unanswered[" + std::to_string(i) + "]"));
+  }
   return s;
 }
 
@@ -405,6 +442,16 @@ void buildMachine(SimMachine& m, const nlohmann::json& desc) {
     installDisks(m, desc);
   } catch (const json::exception& e) {
     fail("drives", e.what());
+  }
+  for (size_t i = 0; i < s.unanswered.size(); ++i) {
+    const System::Call& c = s.unanswered[i];
+    if (m.services.count({c.vector, c.ah}) != 0)
+      fail("system.unanswered[" + std::to_string(i) + "]",
+           "a section of the description, or every PC, already models that function");
+    if (c.al < 0)
+      m.leaveUnanswered(c.vector, c.ah);
+    else
+      m.leaveUnansweredAx(c.vector, static_cast<uint16_t>(c.ah << 8 | c.al));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sim/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/pc.h"
 
@@ -22,20 +23,63 @@ void SimMachine::setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes) 
     setByte(seg, static_cast<uint16_t>(ofs + i), static_cast<uint8_t>(bytes[i]));
 }
 
+namespace {
+
+std::string hex(unsigned v, int digits) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+  return buf;
+}
+
+}  // namespace
+
 uint8_t SimMachine::portIn(uint16_t port) {
   auto it = ports.find(port);
-  return it != ports.end() && it->second.in ? it->second.in() : 0xFF;
+  if (it == ports.end() || !it->second.in)
+    throw SimUnmodelled("IN from port " + hex(port, 3) + "h: the machine does not model it");
+  return it->second.in();
 }
 
 void SimMachine::portOut(uint16_t port, uint8_t value) {
   auto it = ports.find(port);
-  if (it != ports.end() && it->second.out) it->second.out(value);
+  if (it == ports.end() || !it->second.out)
+    throw SimUnmodelled("OUT " + hex(value, 2) + "h to port " + hex(port, 3) +
+                        "h: the machine does not model it");
+  it->second.out(value);
 }
 
-void SimMachine::callInt(uint8_t vector, Regs& r) {
+SimMachine::Port SimMachine::openBus() {
+  return Port{[] { return uint8_t{0xFF}; }, [](uint8_t) {}};
+}
+
+void SimMachine::leaveUnanswered(uint8_t vector, uint8_t ah) {
+  onInt(vector, ah, [](Regs&) {});
+}
+
+void SimMachine::leaveUnansweredAx(uint8_t vector, uint16_t ax) {
+  unansweredAx.insert({vector, ax});
+}
+
+void SimMachine::notModelled(uint8_t vector, const Regs& r) {
+  throw SimUnmodelled("INT " + hex(vector, 2) + "h AX=" + hex(r.ax, 4) + "h (BX=" + hex(r.bx, 4) +
+                      "h): the machine does not model it");
+}
+
+void SimMachine::callInt(uint8_t vector, Regs& r, const void* buffer) {
   intLog.push_back({vector, r.ax, r.bx});
+  if (unansweredAx.count({vector, r.ax}) != 0) return;
+  dsdxBuffer_ = buffer;  // set by every call (no service makes one in turn)
   auto it = services.find({vector, r.ah});
-  if (it != services.end()) it->second(r);
+  if (it == services.end()) notModelled(vector, r);
+  it->second(r);
+}
+
+std::string SimMachine::bytesAtDsDx(const Regs& r, uint16_t n) const {
+  if (dsdxBuffer_ != nullptr) return std::string(static_cast<const char*>(dsdxBuffer_), n);
+  std::string bytes;
+  for (uint16_t i = 0; i < n; ++i)
+    bytes += static_cast<char>(byte(r.ds, static_cast<uint16_t>(r.dx + i)));
+  return bytes;
 }
 
 // DOS keeps at most 126 characters and the CR that ends them (offsets 81h

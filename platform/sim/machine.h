@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct SimExit {
 };
 // Thrown when the program waits for a key and the script has none left.
 struct SimKeysExhausted {};
+// Thrown by a call or a port access that the machine does not model; what()
+// names the vector and AX, or the port. The run that made it fails.
+struct SimUnmodelled : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct ScreenCell {
   char ch = ' ';
@@ -58,7 +65,8 @@ class SimMachine {
   void setWord(uint16_t seg, uint16_t ofs, uint16_t v);
   void setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes);
 
-  // I/O ports; an unhandled port reads FFh and ignores writes.
+  // I/O ports. A read or write that no handler takes is not modelled
+  // (SimUnmodelled); a port where nothing answers is one of openBus.
   struct Port {
     std::function<uint8_t()> in;
     std::function<void(uint8_t)> out;
@@ -66,19 +74,32 @@ class SimMachine {
   std::map<uint16_t, Port> ports;
   uint8_t portIn(uint16_t port);
   void portOut(uint16_t port, uint8_t value);
+  static Port openBus();  // reads FFh, writes are lost
 
-  // Interrupt services keyed by vector and AH. An unhandled call leaves the
-  // registers as they are, as a missing BIOS function does. Every call is
-  // logged (vector, AX and BX on entry) so that tests can see what was asked.
+  // Interrupt services keyed by vector and AH. A call that no service takes
+  // is not modelled (SimUnmodelled), and so is one that a service does not
+  // model (notModelled). A function that the machine's BIOS or DOS lacks,
+  // where the call comes back with the registers as they went in, is said
+  // so: leaveUnanswered. Every call is logged (vector, AX and BX on entry)
+  // so that tests can see what was asked.
   using Service = std::function<void(Regs&)>;
   std::map<std::pair<uint8_t, uint8_t>, Service> services;
   void onInt(uint8_t vector, uint8_t ah, Service s) { services[{vector, ah}] = std::move(s); }
+  void leaveUnanswered(uint8_t vector, uint8_t ah);  // every AL
+  void leaveUnansweredAx(uint8_t vector, uint16_t ax);
+  [[noreturn]] static void notModelled(uint8_t vector, const Regs& r);
   struct IntCall {
     uint8_t vector;
     uint16_t ax, bx;
   };
   std::vector<IntCall> intLog;
-  void callInt(uint8_t vector, Regs& r);
+  // `buffer`: the program's own memory that DS:DX names, when the program
+  // is the host build, whose memory is not in the machine (intrDsDx).
+  void callInt(uint8_t vector, Regs& r, const void* buffer = nullptr);
+  // The n bytes at DS:DX of the call being answered.
+  std::string bytesAtDsDx(const Regs& r, uint16_t n) const;
+  // Calls by vector and AX that go unanswered (leaveUnansweredAx).
+  std::set<std::pair<uint8_t, uint16_t>> unansweredAx;
 
   // Processor class answered by the flags and shift probes (0 = 8086 ... 3 = 386+).
   uint8_t cpuClass = 3;
@@ -148,6 +169,9 @@ class SimMachine {
   // DOS version, screen, keys and the handles' output and limits. Services
   // and ports stay `other`'s own.
   void copyStateTo(SimMachine& other) const;
+
+ private:
+  const void* dsdxBuffer_ = nullptr;  // the buffer of the last call (callInt)
 };
 
 // The services that every simulated PC answers: the text screen (INT 10h
@@ -170,6 +194,7 @@ class SimPlatform : public Platform {
   uint8_t inp(uint16_t port) override;
   void outp(uint16_t port, uint8_t value) override;
   void intr(uint8_t vector, Regs& r) override;
+  void intrDsDx(uint8_t vector, Regs& r, const void* buffer) override;
   uint16_t flagsProbe(uint16_t value) override;
   uint16_t shiftProbe(uint16_t value, uint8_t count) override;
   uint16_t pspSegment() override;

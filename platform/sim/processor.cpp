@@ -36,6 +36,7 @@ struct Cpu {
   Mend mend = Mend::kNone;
   uint8_t savedCl = 0;
   bool ended = false;  // the program ended, ran out of keys or was stopped
+  std::string unmodelled;  // a call or port the machine does not model, thrown after the run
 
   Cpu(SimMachine& machine, SimRun& r) : m(machine), run(r) {}
 
@@ -79,6 +80,13 @@ struct Cpu {
 
   void stop(const std::string& why) {
     if (!ended) run.fault = why;
+    ended = true;
+    uc_emu_stop(uc);
+  }
+  // SimUnmodelled must not cross unicorn's frames: it is kept until the
+  // processor has stopped.
+  void stopUnmodelled(const SimUnmodelled& e) {
+    if (!ended) unmodelled = e.what();
     ended = true;
     uc_emu_stop(uc);
   }
@@ -184,6 +192,9 @@ void onInterrupt(uc_engine*, uint32_t intno, void* user) {
     c.ended = true;
     uc_emu_stop(c.uc);
     return;
+  } catch (const SimUnmodelled& e) {
+    c.stopUnmodelled(e);
+    return;
   } catch (const std::exception& e) {
     c.stop(std::string("INT ") + hex(intno, 2) + "h at " + c.where() + ": " + e.what());
     return;
@@ -196,17 +207,25 @@ void onInterrupt(uc_engine*, uint32_t intno, void* user) {
 uint32_t onIn(uc_engine*, uint32_t port, int size, void* user) {
   Cpu& c = *static_cast<Cpu*>(user);
   uint32_t v = 0;
-  for (int i = 0; i < size; ++i) {
-    ++c.m.costs.portReads;
-    v |= uint32_t(c.m.portIn(static_cast<uint16_t>(port + i))) << (8 * i);
+  try {
+    for (int i = 0; i < size; ++i) {
+      ++c.m.costs.portReads;
+      v |= uint32_t(c.m.portIn(static_cast<uint16_t>(port + i))) << (8 * i);
+    }
+  } catch (const SimUnmodelled& e) {
+    c.stopUnmodelled(e);
   }
   return v;
 }
 
 void onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
   Cpu& c = *static_cast<Cpu*>(user);
-  for (int i = 0; i < size; ++i)
-    c.m.portOut(static_cast<uint16_t>(port + i), static_cast<uint8_t>(value >> (8 * i)));
+  try {
+    for (int i = 0; i < size; ++i)
+      c.m.portOut(static_cast<uint16_t>(port + i), static_cast<uint8_t>(value >> (8 * i)));
+  } catch (const SimUnmodelled& e) {
+    c.stopUnmodelled(e);
+  }
 }
 
 bool onInvalid(uc_engine*, void* user) {
@@ -284,6 +303,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
     else
       c.stop("the processor stopped at " + c.where() + " without an end of the program");
   }
+  if (!c.unmodelled.empty()) throw SimUnmodelled(c.unmodelled);
   if (!run.fault.empty()) run.exitCode = -1;
   return c.regs();
 }

@@ -24,6 +24,8 @@ inline constexpr uint64_t kComInstructionBound = 50'000'000;
 // processor exception, execution outside its own 64 KiB segment, no end
 // within `maxInstructions`) is stopped; run.fault then says why and the exit
 // code is -1. run.costs counts instructions, interrupt calls and port reads.
+// A call or port access the machine does not model throws SimUnmodelled once
+// the processor has stopped, as it does from the host build.
 SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,
               uint64_t maxInstructions = kComInstructionBound);
 

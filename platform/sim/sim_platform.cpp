@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "platform/sim/machine.h"
 
 namespace kestrix {
@@ -54,6 +56,15 @@ void SimPlatform::intr(uint8_t vector, Regs& r) {
   ++m_.costs.intCalls;
   r.ds = m_.psp;  // a tiny-model program: DS is its PSP segment
   m_.callInt(vector, r);
+}
+
+// DX gets the pointer's low word, as on the real machine; the service reads
+// the bytes through the pointer itself.
+void SimPlatform::intrDsDx(uint8_t vector, Regs& r, const void* buffer) {
+  ++m_.costs.intCalls;
+  r.ds = m_.psp;
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
+  m_.callInt(vector, r, buffer);
 }
 
 // Bits 12-15 read 1 on the 8086 and 80186, 0 on the 80286 in real mode;

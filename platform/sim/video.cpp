@@ -1,7 +1,9 @@
 // The video answers of a simulated PC, from the "video" section of its
 // description. Numbers are JSON integers or hex strings ("3D4h", "0x3D4").
-// An absent BIOS service is missing (its registers come back unchanged);
-// an absent port reads FFh.
+// A section that names a BIOS function or a port says by its absence that
+// the function is missing (the call comes back with its registers as they
+// went in) or that nothing answers at the port (reads FFh, writes lost).
+// Other functions and sub-functions are not modelled and fail the run.
 //
 // "adapter" and "display" pick a preset; every other key then overrides
 // the preset's value, objects merged key by key, null removing a preset
@@ -22,23 +24,27 @@
 //   "ega_info"      EGA control bits, 0040:0087 (default 60h with "ega", else 0;
 //                   bit 3 set: the EGA is not the active display)
 //   "dcc"           INT 10h 1Ah: {"active": code, "alternate": code (default 0)}.
-//                   Absent: the display combination function is missing.
+//                   Only AL=00h is modelled. Absent: the display combination
+//                   function is missing.
 //   "ega"           INT 10h 12h BL=10h: {"mono": bool, "memory": 0-3 (0 = 64K,
 //                   default 3), "switches": byte (default 9), "features": byte}.
 //                   Absent: no EGA BIOS. With "ega", BL=34h (cursor emulation)
 //                   is answered too: AL=00h enables it (clears bit 0 of
-//                   0040:0087), AL=01h disables it (sets the bit). Every call
-//                   is in SimMachine::intLog.
+//                   0040:0087), AL=01h disables it (sets the bit); no other
+//                   BL is modelled. Every call is in SimMachine::intLog.
 //   "convertible"   INT 10h 15h (PC Convertible): {"active": model word of the
 //                   active display (5140h LCD, 5151h, 5153h; default 5140h),
 //                   "alternate": the word returned in AX (0 none, default)}.
+//                   Absent: not modelled (the program asks only on model F9h).
 //   "table_3270"    INT 10h 30h (3270 PC): {"display": byte 2, "adapter": byte 4,
-//                   "flags1": byte 6 (default E0h)}. Absent: CX:DX come back
-//                   0000:0000.
+//                   "flags1": byte 6 (default E0h)}; only AL=00h is modelled.
+//                   Absent: the function is missing (CX:DX come back as they
+//                   went in).
 //   "other_crtc"    a CRT controller at crtc_base XOR 60h (index port, data port
 //                   + 1): {"keeps": bool (a written register value reads back;
 //                   default true), "cursor_low": register 0Fh at start (default 0)}.
-//                   Absent: nothing answers there.
+//                   Absent: nothing answers there (when crtc_base is 3B4h or
+//                   3D4h; other bases have no other controller's ports).
 //   "mda_status"    the monochrome status port 3BAh; its reads are numbered
 //                   from 0. {"retrace": "none" (bit 7 stays 0, the default), or
 //                   {"period": P} (bit 7 flips every P reads), or {"every": E,
@@ -290,11 +296,13 @@ void installVideo(SimMachine& m, const json& desc) {
     const uint8_t active = static_cast<uint8_t>(kNum.at(d, "active", w + ".dcc", 0, 255));
     const uint8_t alternate = static_cast<uint8_t>(kNum.at(d, "alternate", w + ".dcc", 0, 255, 0));
     m.onInt(0x10, 0x1A, [active, alternate](Regs& r) {
-      if (r.al != 0x00) return;
+      if (r.al != 0x00) SimMachine::notModelled(0x10, r);
       r.al = 0x1A;
       r.bl = active;
       r.bh = alternate;
     });
+  } else {
+    m.leaveUnanswered(0x10, 0x1A);
   }
 
   if (hasEga) {
@@ -317,8 +325,12 @@ void installVideo(SimMachine& m, const json& desc) {
         m.setByte(Bda::kSegment, Bda::kEgaInfo,
                   static_cast<uint8_t>(r.al ? (info | off) : (info & ~off)));
         r.al = 0x12;
+      } else {
+        SimMachine::notModelled(0x10, r);
       }
     });
+  } else {
+    m.leaveUnanswered(0x10, 0x12);  // no EGA BIOS
   }
 
   if (auto it = v.find("convertible"); it != v.end()) {
@@ -358,10 +370,12 @@ void installVideo(SimMachine& m, const json& desc) {
     m.setByte(kTableSeg, k3270Table + Video3270::kFlags,
               static_cast<uint8_t>(kNum.at(*it, "flags1", wt, 0, 255, 0xE0)));
     m.onInt(0x10, 0x30, [](Regs& r) {
-      if (r.al != 0x00) return;
+      if (r.al != 0x00) SimMachine::notModelled(0x10, r);
       r.cx = kTableSeg;
       r.dx = k3270Table;
     });
+  } else {
+    m.leaveUnanswered(0x10, 0x30);
   }
 
   if (auto it = v.find("other_crtc"); it != v.end()) {
@@ -378,11 +392,18 @@ void installVideo(SimMachine& m, const json& desc) {
                          [crtc](uint8_t x) {
                            if (crtc->keeps) crtc->regs[crtc->index] = x;
                          }};
+  } else if (const uint16_t base = m.word(Bda::kSegment, Bda::kCrtcBase);
+             base == 0x3B4 || base == 0x3D4) {
+    const uint16_t index = static_cast<uint16_t>(base ^ 0x60);
+    m.ports[index] = SimMachine::openBus();
+    m.ports[static_cast<uint16_t>(index + 1)] = SimMachine::openBus();
   }
 
   if (auto it = v.find("mda_status"); it != v.end()) {
     auto st = std::make_shared<MdaStatus>(parseStatus(*it));
     m.ports[0x3BA] = SimMachine::Port{[st] { return st->read(); }, [](uint8_t) {}};
+  } else {
+    m.ports[0x3BA] = SimMachine::openBus();
   }
 }
 

@@ -28,14 +28,17 @@ class TextPlatform : public Platform {
   uint16_t pspSegment() override { return 0; }
   [[noreturn]] void terminate(uint8_t) override { std::abort(); }
 
+  // Writes to a handle.
+  void intrDsDx(uint8_t vector, Regs& r, const void* buffer) override {
+    if (vector != 0x21 || r.ah != 0x40) std::abort();
+    out.append(static_cast<const char*>(buffer), r.cx);
+    r.ax = r.cx;
+  }
+
   // Every console write starts at the top left of an endless screen.
   void intr(uint8_t vector, Regs& r) override {
     const uint16_t fn = static_cast<uint16_t>(vector << 8 | r.ah);
     switch (fn) {
-      case 0x2140:  // write to a handle
-        out.append(static_cast<const char*>(r.data), r.cx);
-        r.ax = r.cx;
-        break;
       case 0x1003:  // cursor position
         col_ = row_ = 0;
         r.dx = 0;

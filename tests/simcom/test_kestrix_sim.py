@@ -48,6 +48,21 @@ class ToolFailures(unittest.TestCase):
         self.assertEqual(rc, 2)
         self.assertTrue(err.endswith(b"ran wild: no end after 50000000 instructions\n"), err)
 
+    def test_a_call_the_machine_does_not_model(self):
+        # A Convertible's model byte without its display service: both
+        # builds ask for it and stop there.
+        with tempfile.TemporaryDirectory() as d:
+            machine = os.path.join(d, "conv.json")
+            with open(machine, "w") as f:
+                f.write('{"comment": "PC Convertible without INT 10h 15h",'
+                        ' "system": {"model": "F9h"}, "video": {"adapter": "cga"}}')
+            for build in ([], ["--com", COM]):
+                with self.subTest(build=build):
+                    self.assertEqual(
+                        sim(*build, "--machine", machine, "VIDEO"),
+                        (2, b"", b"kestrix-sim: INT 10h AX=1500h (BX=0000h):"
+                                 b" the machine does not model it\n"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -516,7 +516,9 @@ TEST(Getsubmodelid, AsksOnlyBelowFDhAndOnlyTakesASuccessfulAnswer) {
       {0xFC, false, 0xFC, 0, true}, {0xFC, true, 0xF8, 9, true},  {0xF9, true, 0xF8, 9, true},
   };
   for (const auto& c : cases) {
-    Rig rig({{"mode", 3}}, c.romModel);
+    json video = {{"mode", 3}};
+    if (c.romModel == 0xF9) video["convertible"] = json::object();  // its display service
+    Rig rig(video, c.romModel);
     rig.m.setBytes(0xF000, 0xE6F5, std::string("\x08\x00\xF8\x09\x00", 5));
     bool carryIn = false;
     rig.m.onInt(0x15, 0xC0, [&](Regs& r) {

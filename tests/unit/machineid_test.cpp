@@ -25,7 +25,9 @@ struct Ident {
   GetContext c{pc, q, o, rep, errLevel};
 
   explicit Ident(const json& system) {
-    buildMachine(m, json{{"comment", "test"}, {"system", system}, {"video", {{"mode", 3}}}});
+    json video = {{"mode", 3}};
+    if (system.value("model", "") == "F9h") video["convertible"] = json::object();  // asked there
+    buildMachine(m, json{{"comment", "test"}, {"system", system}, {"video", video}});
     initQwik(pc, q);
   }
 };

@@ -88,6 +88,37 @@ TEST(Processor, TheOldWaysOutEndWithZero) {
   EXPECT_EQ(runBytes({0xB0, 0x07, 0xB4, 0x4C, 0xCD, 0x21}).exitCode, 7);
 }
 
+// The real program meets the same strict machine as the host build: a call
+// or port it does not model ends the run with the same message, one that
+// goes unanswered lets it go on.
+TEST(Processor, UnmodelledCallsAndPortsFailAsOnTheHost) {
+  struct Case {
+    std::vector<uint8_t> code;
+    const char* fails;  // nullptr: the program ends with exit code 7
+  };
+  const std::vector<uint8_t> exit7 = {0xB8, 0x07, 0x4C, 0xCD, 0x21};  // mov ax,4C07h; int 21h
+  auto then = [&exit7](std::vector<uint8_t> code) {
+    code.insert(code.end(), exit7.begin(), exit7.end());
+    return code;
+  };
+  const Case cases[] = {
+      {then({0xB8, 0x00, 0x1B, 0xCD, 0x10}),  // mov ax,1B00h; int 10h
+       "INT 10h AX=1B00h (BX=0000h): the machine does not model it"},
+      {then({0xBA, 0x78, 0x03, 0xEC}),  // mov dx,378h; in al,dx
+       "IN from port 378h: the machine does not model it"},
+      {then({0xB8, 0x00, 0x30, 0xCD, 0x10}), nullptr},  // mov ax,3000h; int 10h: no 3270 table
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(runBytes(c.code).exitCode, 7);
+      EXPECT_EQ(c.fails, nullptr) << "ran to its end";
+    } catch (const SimUnmodelled& e) {
+      ASSERT_NE(c.fails, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), c.fails);
+    }
+  }
+}
+
 TEST(Processor, AProgramThatRunsWildIsStoppedWithAReason) {
   struct Case {
     std::vector<uint8_t> code;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "platform/pc.h"
 #include "platform/sim/builder.h"
@@ -133,6 +134,81 @@ TEST(Builder, AnswersSystemServicesFromTheDescription) {
   EXPECT_EQ(u.ah, 0x86);
 }
 
+// The machine is strict: a call that it does not model fails, naming the
+// vector and AX; one that the description leaves unanswered comes back with
+// the registers as they went in.
+TEST(SimStrict, UnmodelledCallsFailUnansweredOnesComeBackUnchanged) {
+  const json cga = {{"video", {{"adapter", "cga"}, {"display", nullptr}}}};
+  const json lacks = {{"system", {{"unanswered", {"2F/16", "15/4F00"}}}}};
+  struct Case {
+    const char* what;
+    json patch;  // merged into the default machine
+    uint8_t vector;
+    uint16_t ax, bx;
+    const char* fails;  // the call as the message names it, or nullptr: unanswered
+  };
+  const Case cases[] = {
+      {"an unknown video function", json::object(), 0x10, 0x1B00, 0, "INT 10h AX=1B00h (BX=0000h)"},
+      {"a display combination sub-function", json::object(), 0x10, 0x1A01, 0,
+       "INT 10h AX=1A01h (BX=0000h)"},
+      {"EGA information beyond BL=10h, 34h", json::object(), 0x10, 0x1200, 0x20,
+       "INT 10h AX=1200h (BX=0020h)"},
+      {"IOCTL beyond 4400h", json::object(), 0x21, 0x4401, 1, "INT 21h AX=4401h (BX=0001h)"},
+      {"the multiplex interrupt", json::object(), 0x2F, 0x1600, 0, "INT 2Fh AX=1600h (BX=0000h)"},
+      {"no display combination on a CGA", cga, 0x10, 0x1A00, 0, nullptr},
+      {"no EGA BIOS on a CGA", cga, 0x10, 0x1200, 0x10, nullptr},
+      {"no 3270 PC table", json::object(), 0x10, 0x3000, 0, nullptr},
+      {"a function listed whole", lacks, 0x2F, 0x1680, 0, nullptr},
+      {"one AX listed", lacks, 0x15, 0x4F00, 0, nullptr},
+      {"another AX of that function", lacks, 0x15, 0x4F01, 0, "INT 15h AX=4F01h (BX=0000h)"},
+  };
+  for (const Case& c : cases) {
+    SimMachine m;
+    buildMachine(m, machineWith(c.patch));
+    Regs r;
+    r.ax = c.ax;
+    r.bx = c.bx;
+    r.cx = 0x1234;
+    r.dx = 0x5678;
+    r.es = 0x9ABC;
+    r.flags = kCarryFlag;
+    const Regs in = r;
+    try {
+      m.callInt(c.vector, r);
+      EXPECT_EQ(c.fails, nullptr) << c.what << ": answered";
+      EXPECT_EQ(std::vector<uint16_t>({r.ax, r.bx, r.cx, r.dx, r.es, r.flags}),
+                std::vector<uint16_t>({in.ax, in.bx, in.cx, in.dx, in.es, in.flags}))
+          << c.what;
+    } catch (const SimUnmodelled& e) {
+      ASSERT_NE(c.fails, nullptr) << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), c.fails + std::string(": the machine does not model it"))
+          << c.what;
+    }
+  }
+}
+
+// Where nothing answers (no second controller, no monochrome status port) a
+// port reads FFh and loses writes; any other port fails.
+TEST(SimStrict, PortsWithNothingThereReadFFhOthersFail) {
+  SimMachine m;
+  buildMachine(m, defaultMachine());  // VGA colour: its controller at 3D4h
+  for (uint16_t port : {0x3B4, 0x3B5, 0x3BA}) {
+    EXPECT_NO_THROW(m.portOut(port, 0x0F)) << port;
+    EXPECT_EQ(m.portIn(port), 0xFF) << port;
+  }
+  const auto failure = [](const std::function<void()>& access) {
+    try {
+      access();
+    } catch (const SimUnmodelled& e) {
+      return std::string(e.what());
+    }
+    return std::string("none");
+  };
+  EXPECT_EQ(failure([&] { m.portIn(0x378); }), "IN from port 378h: the machine does not model it");
+  EXPECT_EQ(failure([&] { m.portOut(0x21, 0xFF); }),
+            "OUT FFh to port 021h: the machine does not model it");
+}
+
 struct BadCase {
   json desc;  // merged into the default machine (a null removes a key)
   const char* message;
@@ -153,6 +229,11 @@ TEST(Builder, RefusesBadDescriptionsWithTheReason) {
       {{{"system", {{"config_table", {{"submodel", nullptr}}}}}},
        "needs \"model\" and \"submodel\""},
       {{{"system", {{"turbo", true}}}}, "system.turbo: unknown key"},
+      {{{"system", {{"unanswered", "2F/16"}}}}, "system.unanswered: expected an array"},
+      {{{"system", {{"unanswered", {"2F16"}}}}}, "system.unanswered[0]: expected \"VV/AA\""},
+      {{{"system", {{"unanswered", {"2F/16", "2F/1G"}}}}}, "system.unanswered[1]: expected"},
+      {{{"system", {{"unanswered", {"2F/16", "10/1A00"}}}}},
+       "system.unanswered[1]: a section of the description, or every PC, already models"},
       {{{"memory", {{"kb", 1024}}}}, "memory.kb: out of range"},
       {{{"memory", {{"kb", 64}, {"first_mcb", "8000h"}}}}, "less than 64 KiB"},
       {{{"environment", {{"paras", 0}}}}, "environment.paras: out of range"},
@@ -352,7 +433,8 @@ TEST(SimDos, WriteLimitGivesShortCountsAndBadHandlesFail) {
   EXPECT_EQ(dosWrite(pc, 3, "x", 1, written), 6);
   EXPECT_EQ(dosCheckHandle(pc, 1), 0);
   EXPECT_EQ(dosCheckHandle(pc, 5), 6);
-  // Without Regs::data the text is read at DS:DX in the machine.
+  // A call without the host build's buffer (from the processor) finds the
+  // text at DS:DX in the machine's memory.
   m.setBytes(0x2000, 0x10, "mem");
   Regs r;
   r.ah = 0x40;
