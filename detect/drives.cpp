@@ -9,7 +9,7 @@ int32_t DISKSIZE(Platform& pc, uint8_t drive) {
   Regs r;
   r.ah = 0x36;
   r.dl = drive;
-  MSDOS(pc, r);
+  dosCall(pc, r);
   if (r.ax == 0xFFFF) return -1;
   // Sectors per cluster x bytes per sector fits in 32 bits; the cluster
   // count may take the product past 2 GiB (64 KiB clusters), where a signed
@@ -31,7 +31,7 @@ uint8_t diskType(Platform& pc, uint8_t drvNum) {
   Regs regs;
   regs.ah = 0x1C;
   regs.dl = drvNum;
-  MSDOS(pc, regs);
+  dosCall(pc, regs);
   if (regs.al == 0xFF) return 0;
   return pc.peekb(regs.ds, regs.bx);
 }

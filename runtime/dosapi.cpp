@@ -4,7 +4,7 @@
 
 namespace kestrix {
 
-void MSDOS(Platform& pc, Regs& r) { pc.intr(0x21, r); }
+void dosCall(Platform& pc, Regs& r) { pc.intr(0x21, r); }
 
 uint16_t dosWrite(Platform& pc, uint8_t handle, const char* p, uint16_t n, uint16_t& written) {
   Regs r;
@@ -24,7 +24,7 @@ uint16_t dosCheckHandle(Platform& pc, uint8_t handle) {
   Regs r;
   r.ax = 0x4400;  // IOCTL: get device information
   r.bx = handle;
-  MSDOS(pc, r);
+  dosCall(pc, r);
   return (r.flags & kCarryFlag) ? r.ax : 0;
 }
 

@@ -12,7 +12,7 @@ namespace kestrix {
 // INT 21h with the registers in `r`; the registers after the call come back
 // in `r` (DS and ES included, as DOS left them). DS goes in as the program's
 // own, and the program's DS is restored before the call returns.
-void MSDOS(Platform& pc, Regs& r);
+void dosCall(Platform& pc, Regs& r);
 
 // Writes n bytes to `handle` (function 40h) and returns 0 or the DOS error
 // code; `written` receives the count DOS reported.

@@ -186,7 +186,7 @@ TEST(DiskAnswers, FunctionOneChPointsAtTheMediaByte) {
     Regs r;
     r.ah = 0x1C;
     r.dl = dl;
-    MSDOS(pc, r);
+    dosCall(pc, r);
     if (media < 0) {
       EXPECT_EQ(r.al, 0xFF) << int(dl);
     } else {
