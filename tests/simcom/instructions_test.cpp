@@ -23,15 +23,15 @@ struct Measured {
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,     7016},
-    {{"VIDEO"},                                     160,    11974},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    21457},
-    {{"-V", "+ENV"},                                160,    16532},  // five passes over ENV
-    {{"+SYS"},                                     1088,     9441},  // DOSBox's block
-    {{"+SYS", "+TENV"},                            1088,    11993},  // one more variable
-    {{"+SYS"},                                    32768,    41142},  // too large to copy
-    {{"+SYS", "+CPU"},                            32768,    43510},
-    {{"NP"},                                        160,   359880},  // the whole help
+    {{"+E"},                                        160,     6399},
+    {{"VIDEO"},                                     160,    11345},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    20828},
+    {{"-V", "+ENV"},                                160,    15915},  // five passes over ENV
+    {{"+SYS"},                                     1088,     8816},  // DOSBox's block
+    {{"+SYS", "+TENV"},                            1088,    11367},  // one more variable
+    {{"+SYS"},                                    32768,    40517},  // too large to copy
+    {{"+SYS", "+CPU"},                            32768,    42885},
+    {{"NP"},                                        160,   359260},  // the whole help
 };
 // clang-format on
 
