@@ -22,17 +22,15 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 LTO_SUFFIX = re.compile(r"\.(lto_priv|constprop|isra|part|cold|str1)\b.*$")
 
 
-def objects(dos_dir):
-    """{module: object path} for the compiled sources under dos_dir."""
+def objects(dos_dir, mapfile_text):
+    """{module: object path} for the compiled sources that the map says the
+    linker loaded (objects of sources since renamed may still lie about)."""
     found = {}
-    for root, _, files in os.walk(dos_dir):
-        for f in files:
-            if f.endswith(".o"):
-                path = os.path.join(root, f)
-                module = os.path.relpath(path, dos_dir)[:-2]
-                if module.startswith("build/generated/"):
-                    module = "generated/" + module[len("build/generated/"):]
-                found[module] = path
+    for path in re.findall(r"^LOAD (\S+\.o)$", mapfile_text, re.M):
+        module = os.path.relpath(path, dos_dir)[:-2]
+        if module.startswith("build/generated/"):
+            module = "generated/" + module[len("build/generated/"):]
+        found[module] = path
     return found
 
 
@@ -99,7 +97,7 @@ def main():
                          body, re.M):
         sections.append((m.group(1), int(m.group(2), 16), m.group(3)))
 
-    objs = objects(os.path.join(build, "dos"))
+    objs = objects(os.path.join(build, "dos"), text)
     strong, weak = definitions(objs)
     symbols = []
     for name, size, obj in sections:
