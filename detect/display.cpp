@@ -1,5 +1,7 @@
 #include "detect/display.h"
 
+#include "platform/pc.h"
+
 namespace kestrix {
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <stdint.h>
 
-#include "platform/pc.h"
 #include "platform/platform.h"
 
 namespace kestrix {
@@ -47,8 +46,8 @@ struct Qwik {
   uint16_t ALTDISPDEVPCC = 0;
   uint8_t HERCMODEL = NOHERC;
 
-  // true from initQwik to the end of the first QINIT; only
-  // then does QINIT run the Hercules test.
+  // true from initQwik to the end of the first QINIT; only then does QINIT
+  // run the Hercules test.
   bool FIRSTQINIT = false;
 };
 
