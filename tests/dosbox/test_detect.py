@@ -137,11 +137,11 @@ class Detect(unittest.TestCase):
                 jobs += [((c, "vars"), dict(args=["V", "+CPU"], machine="vgaonly", cputype=c,
                                             screen=True)),
                          ((c, "code"), dict(args=["+E", "+CPU"], machine="vgaonly", cputype=c))]
-            # The whole help written to a redirected file: that session ends
-            # in an abort of this emulator most of the time (13 of 16 on a 386,
-            # 5 of 8 on an 8086), so it is run again more often.
+            # The whole help written to a redirected file: at the default
+            # speed that session ends in an abort of this emulator nearly every
+            # time; the runner takes other speeds for the sessions it runs again.
             for c in ("8086", "386"):
-                jobs.append(((c, "np"), dict(args=["NP"], cputype=c, retries=24)))
+                jobs.append(((c, "np"), dict(args=["NP"], cputype=c, retries=8)))
             for v in DOS_VERSIONS:
                 jobs += [((v, "vars"), dict(args=["-V", "+VER"], dosver=v)),
                          ((v, "sv"), dict(args=["-V", "+VER", "+SV"], dosver=v)),

@@ -15,7 +15,11 @@ That build of DOSBox-X aborts now and then (an uncaught WebAssembly
 RuntimeError while it closes a redirected file at the end of a program).
 Such an abort says nothing about the program: the session is run again, up
 to `retries` more times, and the count is kept in CRASHES. A run that
-completes but gives a wrong value is never repeated.
+completes but gives a wrong value is never repeated. Whether a run aborts
+follows the emulated speed: the whole help written to a file aborted in
+every session at 20000 cycles and more, and in none at 3000 or 10000. So a
+session run again without cycles of its caller's takes the next speed of
+RETRY_CYCLES.
 
 What this DOSBox-X answers (measured): it emulates the 8086, 80186 and
 80286 processors (cputype); its COMMAND.COM is a built-in shell whose PSP
@@ -36,6 +40,9 @@ import runner
 from runner import HERE, REPO  # noqa: F401
 
 NODE_SCRIPT = os.path.join(HERE, "dosbox-x-node.js")
+
+# The speeds a session takes again after an emulator abort (see above).
+RETRY_CYCLES = ("fixed 10000", "fixed 3000", "fixed 14000", "fixed 7000")
 
 MACHINES = ("mda", "hercules", "cga", "cga_mono", "mcga", "ega", "vgaonly", "svga_s3", "pcjr",
             "tandy", "amstrad")
@@ -167,13 +174,14 @@ def run(args, machine="svga_s3", floppies=None, pre=None, keys=None, screen=Fals
             else:
                 steps += [{"key": int(k)}, {"sleep": 300}]
         cputype = cputype or os.environ.get("KESTRIX_CPUTYPE", "auto")
-        job = {"conf": conf(machine, cputype, cycles, dosver, memsize, autoexec), "dir": c,
-               "marker": MARKER_OUT, "collect": runner.wanted(redirect, screen, collect),
+        job = {"dir": c, "marker": MARKER_OUT, "collect": runner.wanted(redirect, screen, collect),
                "keys": steps, "timeout": int(timeout * 1000)}
 
         result = Result()
         for attempt in range(retries + 1):
             result.attempts = attempt + 1
+            speed = cycles or (RETRY_CYCLES[(attempt - 1) % len(RETRY_CYCLES)] if attempt else None)
+            job["conf"] = conf(machine, cputype, speed, dosver, memsize, autoexec)
             status, answer = _session(job, timeout)
             if status != "crash":
                 break
