@@ -1,8 +1,7 @@
 // The run time of the program: the screen and the keyboard, the standard
-// output channel OUTPUT, the console layer's start-up, key reads
-// with the Ctrl-Break rule, and the run-time error report. Built on the
-// platform interface, so it is the same code on DOS and on the simulated
-// machine.
+// output channel OUTPUT, the console layer's start-up, key reads with the
+// Ctrl-Break rule, and the run-time error report. Built on the platform
+// interface, so it is the same code on DOS and on the simulated machine.
 #pragma once
 
 #include "common/pstring.h"
@@ -13,8 +12,8 @@ namespace kestrix {
 
 // Run-time error numbers, reported on the screen and used as exit code.
 enum RunError : uint8_t {
-  kErrDiskWrite = 101,    // a write to a DOS handle failed or was cut short
-  kErrNotOpen = 103       // write to or close of a channel that is not open
+  kErrDiskWrite = 101,  // a write to a DOS handle failed or was cut short
+  kErrNotOpen = 103     // write to or close of a channel that is not open
 };
 
 // Writes the one-line run-time error report on the screen and ends the
