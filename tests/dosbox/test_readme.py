@@ -118,10 +118,11 @@ class ReadmeExamples(unittest.TestCase):
                     floppies = {"A": image}
                 bat = "".join(l + "\r\n" for l in ["@ECHO OFF"] + run.block).encode("ascii")
                 pre += ["SCRNDUMP /C", "CALL EXAMPLE.BAT"]
-                # The runner's own program run that follows, -RC alone,
-                # writes nothing and creates no variable.
-                r = dosbox.run(["-RC"], machine=run.machine, floppies=floppies, pre=pre,
-                               files={"EXAMPLE.BAT": bat}, screen=True, clear_screen=False)
+                # The example is the run: the runner's own command line is a
+                # remark.
+                r = dosbox.run([], machine=run.machine, floppies=floppies, pre=pre,
+                               files={"EXAMPLE.BAT": bat}, screen=True, clear_screen=False,
+                               command="REM")
                 shown = [l.strip() for l in r.screen.split("\n") if l.strip()]
                 self.assertEqual(shown, run.expect, r.screen)
 
