@@ -56,21 +56,22 @@ void checkHerc(Platform& pc, Qwik& q) {
   q.HERCMODEL = NOHERC;
   if (q.ACTIVEDISPDEV != MDAMONO && q.ALTDISPDEV != MDAMONO) return;
 
-  uint8_t reference = pc.inp(kHercStatus) & 0x80;
-  uint8_t changes = 0;
-  for (uint16_t i = 0; i < kSamples && changes < 10; ++i)
-    if ((pc.inp(kHercStatus) & 0x80) != reference) ++changes;
-  if (changes < 10) return;
+  // A change is a read whose bit 7 differs from the first read's: each
+  // inpWhile runs up to the next one.
+  const uint8_t reference = pc.inp(kHercStatus) & 0x80;
+  uint16_t left = kSamples;
+  for (uint8_t changes = 0; changes < 10; ++changes) {
+    const uint16_t same = pc.inpWhile(kHercStatus, 0x80, reference, left);
+    if (same == left) return;  // fewer than 10 changes in all the reads
+    left = static_cast<uint16_t>(left - same - 1);
+  }
 
-  uint16_t i = 0;
-  while (i < kSamples && (pc.inp(kHercStatus) & 0x70) == 0x10) ++i;
-  if (i == kSamples) {
+  if (pc.inpWhile(kHercStatus, 0x70, 0x10, kSamples) == kSamples) {
     q.HERCMODEL = HGCPLUS;
     return;
   }
-  i = 0;
-  while (i < kSamples && (pc.inp(kHercStatus) & 0x70) == 0x50) ++i;
-  q.HERCMODEL = i == kSamples ? HERCINCOLOR : HGCMONO;
+  q.HERCMODEL =
+      pc.inpWhile(kHercStatus, 0x70, 0x50, kSamples) == kSamples ? HERCINCOLOR : HGCMONO;
 }
 
 void getCpuId(Platform& pc, Qwik& q) {

@@ -86,6 +86,12 @@ class Platform {
   // I/O ports.
   KX_MACHINE_OP uint8_t inp(uint16_t port) KX_MACHINE_ABSTRACT;
   KX_MACHINE_OP void outp(uint16_t port, uint8_t value) KX_MACHINE_ABSTRACT;
+  // Reads `port` up to n times while (byte & mask) == value: the number of
+  // reads that matched, n when all did. A read that did not match ends it
+  // (it is made, but not counted). A tight loop on the machine itself: on
+  // an 8088 a read costs about 35 clocks.
+  KX_MACHINE_OP uint16_t inpWhile(uint16_t port, uint8_t mask, uint8_t value,
+                                  uint16_t n) KX_MACHINE_ABSTRACT;
 
   // Software interrupt `vector` with the registers of `r`. AX, BX, CX, DX,
   // BP, SI, DI and ES go in (DS is always the program's own); every

@@ -95,6 +95,24 @@ _ZN7kestrix8Platform4outpEth:
         outb    %al, %dx
         ret
 
+// uint16_t Platform::inpWhile(uint16_t port, uint8_t mask, uint8_t value,
+// uint16_t n): IN, AND, CMP, JNE and LOOP for each read.
+        .globl  _ZN7kestrix8Platform8inpWhileEthht
+_ZN7kestrix8Platform8inpWhileEthht:
+        xchgw   %ax, %dx                # DX = port, AL = mask
+        movb    %al, %ah
+        movw    %si, %bx                # BL = value
+        movw    %cx, %si                # SI = n
+        jcxz    2f
+1:      inb     %dx, %al
+        andb    %ah, %al
+        cmpb    %bl, %al
+        jne     2f
+        loop    1b
+2:      movw    %si, %ax                # n less the reads left: the matches
+        subw    %cx, %ax
+        ret
+
 // uint16_t Platform::flagsProbe(uint16_t value): the flags loaded with
 // `value` (trap and interrupt flag kept clear: a set trap flag would fire
 // at once) and read back; the saved flags restored.

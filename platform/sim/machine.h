@@ -193,6 +193,7 @@ class SimPlatform : public Platform {
   uint16_t nonZeroEnd(uint16_t seg, uint16_t ofs, uint16_t n) override;
   uint8_t inp(uint16_t port) override;
   void outp(uint16_t port, uint8_t value) override;
+  uint16_t inpWhile(uint16_t port, uint8_t mask, uint8_t value, uint16_t n) override;
   void intr(uint8_t vector, Regs& r) override;
   void intrDsDx(uint8_t vector, Regs& r, const void* buffer) override;
   uint16_t flagsProbe(uint16_t value) override;

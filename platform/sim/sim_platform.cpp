@@ -50,6 +50,12 @@ uint8_t SimPlatform::inp(uint16_t port) {
   return m_.portIn(port);
 }
 
+uint16_t SimPlatform::inpWhile(uint16_t port, uint8_t mask, uint8_t value, uint16_t n) {
+  uint16_t i = 0;
+  while (i < n && (inp(port) & mask) == value) ++i;
+  return i;
+}
+
 void SimPlatform::outp(uint16_t port, uint8_t value) { m_.portOut(port, value); }
 
 void SimPlatform::intr(uint8_t vector, Regs& r) {

@@ -23,6 +23,9 @@ class TextPlatform : public Platform {
   uint16_t nonZeroEnd(uint16_t, uint16_t ofs, uint16_t) override { return ofs; }
   uint8_t inp(uint16_t) override { return 0xFF; }
   void outp(uint16_t, uint8_t) override {}
+  uint16_t inpWhile(uint16_t, uint8_t mask, uint8_t value, uint16_t n) override {
+    return (0xFF & mask) == value ? n : 0;
+  }
   uint16_t flagsProbe(uint16_t v) override { return v; }
   uint16_t shiftProbe(uint16_t v, uint8_t) override { return v; }
   uint16_t pspSegment() override { return 0; }
