@@ -72,8 +72,10 @@ function(kestrix_dos_objects outvar)
     if(src MATCHES "\\.S$")
       add_custom_command(
         OUTPUT ${obj}
-        COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -c ${src} -o ${obj}
+        COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -I${CMAKE_SOURCE_DIR} -MD
+                -MF ${obj}.d -MT ${obj} -c ${src} -o ${obj}
         DEPENDS ${src}
+        DEPFILE ${obj}.d
         COMMENT "DOS: assembling ${rel}"
         VERBATIM)
     else()

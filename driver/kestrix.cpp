@@ -10,6 +10,7 @@
 #include "driver/errtest.h"
 #include "environment/envspace.h"
 #include "environment/masterenv.h"
+#include "runtime/memory.h"
 
 namespace kestrix {
 namespace {
@@ -19,15 +20,16 @@ const char kNoSpace[] = "Insufficient environment space for ";
 constexpr int16_t kDosError = 0;
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
-// Room for the master environment's copy or the unpacked help, which never
-// share a run: static, not on the stack, for its size, and not cleared at
-// start, since it is written before it is read.
-constexpr unsigned kScratch = EnvCopy::kCapacity > kHelpTextMax ? EnvCopy::kCapacity : kHelpTextMax;
-KX_NOINIT uint8_t scratch[kScratch];
+// The workspace: room for the master environment's copy or the unpacked
+// help, which never share a run. It is used only as far as the program's
+// block reaches below the stack; the least block holds the whole help.
+constexpr uint16_t kScratch = EnvCopy::kCapacity > kHelpTextMax ? EnvCopy::kCapacity : kHelpTextMax;
+KX_WORKSPACE uint8_t scratch[kScratch];
 
 // The program's globals, alive for the whole run.
 struct Program {
-  explicit Program(Platform& pc) : rt(pc), con(rt.console) {
+  // `room`: the bytes of the workspace in the program's block.
+  Program(Platform& pc, uint16_t room) : rt(pc), con(rt.console), masterCopy(scratch, room) {
     env.copy = &masterCopy;
   }
 
@@ -39,7 +41,7 @@ struct Program {
   ST80 commandStrg;
   ST20 vidVariable;
   uint16_t errLevel = 0;
-  EnvCopy masterCopy{scratch};
+  EnvCopy masterCopy;
   ENVREC env;
   bool noPause = false;
 
@@ -187,6 +189,8 @@ void Program::run() {
 
 // The entry point the platform calls.
 void kestrixMain(kestrix::Platform& pc) {
-  kestrix::Program program(pc);
+  const uint16_t paras = kestrix::blockParas(pc);
+  kestrix::requireLeastMemory(pc, paras);
+  kestrix::Program program(pc, kestrix::workspaceRoom(paras, kestrix::kScratch));
   program.run();
 }

@@ -4,7 +4,7 @@ namespace kestrix {
 
 bool EnvCopy::load(Platform& pc, uint16_t seg, uint16_t len) {
   drop();
-  if (len > kCapacity) return false;
+  if (len > capacity_) return false;
   reset(len, 0, bytes_, 0, 0);
   pc_ = &pc;
   seg_ = seg;

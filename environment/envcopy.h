@@ -16,11 +16,13 @@ class EnvCopy final : public EnvBlock {
   // The largest block copied; a larger one is worked on where it stands.
   static constexpr uint16_t kCapacity = 0x5000;
 
-  // `bytes`: kCapacity bytes of the program's own to copy into.
-  explicit constexpr EnvCopy(uint8_t* bytes) : EnvBlock(0, 0, bytes), bytes_(bytes) {}
+  // `bytes`: `capacity` bytes (at most kCapacity) of the program's own to
+  // copy into.
+  constexpr EnvCopy(uint8_t* bytes, uint16_t capacity)
+      : EnvBlock(0, 0, bytes), bytes_(bytes), capacity_(capacity < kCapacity ? capacity : kCapacity) {}
 
   // Takes on the block of `len` bytes at seg:0000; nothing is read yet.
-  // false, and holding no block, when it is larger than kCapacity.
+  // false, and holding no block, when it is larger than the capacity.
   bool load(Platform& pc, uint16_t seg, uint16_t len);
   void drop() { seg_ = 0; }
   // Whether the copy is that of the block at `seg` of `len` bytes.
@@ -39,6 +41,7 @@ class EnvCopy final : public EnvBlock {
   void changed(uint16_t ofs, uint16_t n);
 
   uint8_t* bytes_;
+  uint16_t capacity_;
   Platform* pc_ = nullptr;
   uint16_t seg_ = 0;
   uint16_t read_ = 0;  // the bytes copied so far: [0, read_)

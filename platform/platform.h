@@ -61,12 +61,13 @@ inline constexpr uint16_t kZeroFlag = 0x0040;
 #define KX_MACHINE_ABSTRACT = 0
 #endif
 
-// A static buffer that the program writes before it reads it: KESTRIX.COM
-// leaves it out of the memory it clears at start.
+// The program's one large static buffer, written before it is read: in
+// KESTRIX.COM it lies at the workspace's fixed offset (platform/memory.h),
+// out of the memory cleared at start.
 #ifdef KESTRIX_DOS
-#define KX_NOINIT __attribute__((section(".noinit")))
+#define KX_WORKSPACE __attribute__((section(".workspace")))
 #else
-#define KX_NOINIT
+#define KX_WORKSPACE
 #endif
 
 class Platform {

@@ -34,8 +34,12 @@
 //     "first_mcb": "0200h",                segment of the first control block
 //                                          (0100h-8000h, default 0200h)
 //     "dos_paras": 256,                    DOS's own block (default 256 paragraphs)
-//     "shell_paras": 160                   the command interpreter's block, its PSP at
+//     "shell_paras": 160,                  the command interpreter's block, its PSP at
 //                                          the start (16-4096, default 160)
+//     "program_paras": "0C80h"             the program's block from its PSP (at least
+//                                          20h; default: up to the top of memory); a
+//                                          smaller one is followed by a block of DOS's
+//                                          own up to the top, filled with a pattern
 //   },
 //   "environment": {
 //     "strings": ["COMSPEC=C:\\COMMAND.COM"], the master environment, in block order
@@ -63,7 +67,8 @@
 // interpreter's block (its PSP, owned by itself, its own parent), the master
 // environment (owned by the interpreter), the program's environment and the
 // program's block with its PSP, the last block ('Z', up to the top of
-// memory). DOS 4 and later name the program blocks in their control blocks.
+// memory) unless program_paras makes it smaller. DOS 4 and later name the
+// program blocks in their control blocks.
 //
 // The machine is strict: a call or port access that it does not model fails
 // the run (SimUnmodelled). What goes unanswered on the machine is said by
@@ -71,6 +76,7 @@
 // answers) or by "unanswered".
 #include "platform/sim/builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -100,6 +106,9 @@ using describe::section;
 using describe::show;
 
 constexpr describe::Numbers kNum{"FCh", 6};
+
+// The least block a program is given: its PSP and 256 bytes.
+constexpr uint32_t kLeastProgramParas = 0x20;
 
 struct System {
   uint8_t model = 0xFC;
@@ -191,6 +200,7 @@ System readSystem(const json& desc) {
 struct Layout {
   uint16_t kb = 640;
   uint16_t firstMcb = 0x0200, dosParas = 256, shellParas = 160;
+  uint32_t programParas = 0;  // 0: up to the top of memory
   std::vector<std::string> strings = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G"};
   uint16_t envParas = 10;
   bool inPsp = true;
@@ -201,11 +211,13 @@ struct Layout {
 Layout readLayout(const json& desc) {
   Layout l;
   const json& mem = section(desc, "memory");
-  checkKeys(mem, "memory", {"kb", "first_mcb", "dos_paras", "shell_paras"});
+  checkKeys(mem, "memory", {"kb", "first_mcb", "dos_paras", "shell_paras", "program_paras"});
   l.kb = static_cast<uint16_t>(kNum.at(mem, "kb", "memory", 64, 640, 640));
   l.firstMcb = static_cast<uint16_t>(kNum.at(mem, "first_mcb", "memory", 0x100, 0x8000, 0x200));
   l.dosParas = static_cast<uint16_t>(kNum.at(mem, "dos_paras", "memory", 1, 0x8000, 256));
   l.shellParas = static_cast<uint16_t>(kNum.at(mem, "shell_paras", "memory", 16, 4096, 160));
+  l.programParas = static_cast<uint32_t>(kNum.at(mem, "program_paras", "memory", kLeastProgramParas,
+                                                 0xA000, 0));
 
   const json& env = section(desc, "environment");
   const std::string p = "environment";
@@ -326,20 +338,30 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
   const uint32_t progEnvSeg = progEnvMcb + 1;
   const uint32_t progMcb = progEnvSeg + progEnvParas;
   const uint32_t psp = progMcb + 1;
-  if (psp + 0x1000 > top) {
+  const uint32_t programParas = l.programParas != 0 ? l.programParas : top - std::min(top, psp);
+  if (programParas < kLeastProgramParas || psp + programParas > top) {
     std::ostringstream msg;
-    msg << std::hex << std::uppercase << "the blocks reach segment " << psp
-        << "h, leaving the program less than 64 KiB below the top of memory (" << top << "h)";
+    msg << std::hex << std::uppercase << "the blocks reach segment " << psp << "h, leaving no block of "
+        << std::max(programParas, kLeastProgramParas)
+        << "h paragraphs for the program below the top of memory (" << top << "h)";
     fail("memory", msg.str());
   }
+  const uint32_t progTop = psp + programParas;
   setMcb(m, l.firstMcb, Mcb::kMiddle, 0x0008, l.dosParas, names ? "SD" : "");
   setMcb(m, static_cast<uint16_t>(shellMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.shellParas,
          names ? "COMMAND" : "");
   setMcb(m, static_cast<uint16_t>(envMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.envParas, "");
   setMcb(m, static_cast<uint16_t>(progEnvMcb), Mcb::kMiddle, static_cast<uint16_t>(psp),
          static_cast<uint16_t>(progEnvParas), "");
-  setMcb(m, static_cast<uint16_t>(progMcb), Mcb::kLast, static_cast<uint16_t>(psp),
-         static_cast<uint16_t>(top - psp), names ? "KESTRIX" : "");
+  setMcb(m, static_cast<uint16_t>(progMcb), progTop < top ? Mcb::kMiddle : Mcb::kLast,
+         static_cast<uint16_t>(psp), static_cast<uint16_t>(programParas), names ? "KESTRIX" : "");
+  if (progTop < top) {
+    // Memory that DOS keeps, above a program that got less than all: a
+    // pattern, so that a write past the program's block shows.
+    setMcb(m, static_cast<uint16_t>(progTop), Mcb::kLast, 0x0008,
+           static_cast<uint16_t>(top - progTop - 1), names ? "SC" : "");
+    for (uint32_t a = (progTop + 1) * 16; a < top * 16; ++a) m.mem[a] = static_cast<uint8_t>(0xA5 ^ a);
+  }
 
   setPsp(m, static_cast<uint16_t>(shellPsp), static_cast<uint16_t>(top),
          static_cast<uint16_t>(shellPsp), l.inPsp ? static_cast<uint16_t>(envSeg) : 0);
@@ -347,8 +369,8 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
   for (const auto& str : l.strings) master += str + '\0';
   m.setBytes(static_cast<uint16_t>(envSeg), 0, master);
   m.setBytes(static_cast<uint16_t>(progEnvSeg), 0, progEnv);
-  setPsp(m, static_cast<uint16_t>(psp), static_cast<uint16_t>(top), static_cast<uint16_t>(shellPsp),
-         static_cast<uint16_t>(progEnvSeg));
+  setPsp(m, static_cast<uint16_t>(psp), static_cast<uint16_t>(progTop),
+         static_cast<uint16_t>(shellPsp), static_cast<uint16_t>(progEnvSeg));
 
   if (l.int2eShell) {
     setVector(m, Ivt::kShellExecute, static_cast<uint16_t>(shellPsp), kShellInt2eOfs);

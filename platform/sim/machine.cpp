@@ -23,6 +23,11 @@ void SimMachine::setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes) 
     setByte(seg, static_cast<uint16_t>(ofs + i), static_cast<uint8_t>(bytes[i]));
 }
 
+uint32_t SimMachine::programBlock() const {
+  const uint16_t paras = static_cast<uint16_t>(word(psp, Psp::kMemoryTop) - psp);
+  return std::min<uint32_t>(0x10000, uint32_t(paras) * 16);
+}
+
 namespace {
 
 std::string hex(unsigned v, int digits) {

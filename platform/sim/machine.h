@@ -106,6 +106,8 @@ class SimMachine {
 
   // Program segment prefix of the program itself.
   uint16_t psp = 0;
+  // The bytes of its block from the PSP, as PSP:0002h gives it, at most 64 KiB.
+  uint32_t programBlock() const;
   void setCommandTail(const std::string& tail);  // at most 127 bytes kept
 
   // The layout the builder chose (segments; an MCB lies one paragraph

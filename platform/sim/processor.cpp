@@ -245,22 +245,29 @@ void check(uc_err err, const char* what) {
 namespace {
 
 // Loads `image` behind the PSP of `m` and runs it from `entry` with the
-// general registers of `in` (the segments are the PSP's, SP = FFFEh with a
-// zero word on the stack, so that a RET ends the run at PSP:0000) until it
-// ends. Fills `run` and gives back the registers as they stood at the end.
+// general registers of `in` (the segments are the PSP's, SP at the top of
+// its block, at most FFFEh, with a zero word on the stack, so that a RET
+// ends the run at PSP:0000) until it ends. Fills `run` and gives back the registers as they stood at the end.
 Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
              uint64_t maxInstructions, SimRun& run) {
   if (image.size() > kMaxComSize)
     throw std::runtime_error("the program is larger than 65,280 bytes");
   m.costs = {};
   const uint16_t psp = m.psp;
+  // DOS loads a .COM when the file, its PSP and 256 bytes fit in the block,
+  // and sets SP to the block's top, at most FFFEh, with a zero word there.
+  const uint32_t block = m.programBlock();
+  if (kLoadOffset + image.size() + 0x100 > block)
+    throw std::runtime_error("the program does not fit in its block of " + std::to_string(block) +
+                             " bytes (DOS would not load it)");
+  const uint16_t sp = static_cast<uint16_t>(block - 2);
   for (size_t i = 0; i < image.size(); ++i)
     m.setByte(psp, static_cast<uint16_t>(kLoadOffset + i), image[i]);
-  m.setWord(psp, 0xFFFE, 0);
+  m.setWord(psp, sp, 0);
 
   Cpu c(m, run);
   c.segBegin = SimMachine::linear(psp, 0);
-  c.segEnd = c.segBegin + 0x10000;
+  c.segEnd = c.segBegin + block;
   c.bound = maxInstructions;
 
   check(uc_open(UC_ARCH_X86, UC_MODE_16, &c.uc), "open");
@@ -289,7 +296,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
         "invalid-opcode hook");
 
   for (int id : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) c.setReg(id, psp);
-  c.setReg(UC_X86_REG_SP, 0xFFFE);
+  c.setReg(UC_X86_REG_SP, sp);
   c.setReg(UC_X86_REG_IP, entry);
   c.setReg(UC_X86_REG_FLAGS, 0x0202);  // interrupts on
   c.setRegs(in, false);

@@ -19,9 +19,11 @@ inline constexpr uint64_t kComInstructionBound = 50'000'000;
 
 // Loads the .COM `image` at offset 0100h of the program's PSP in `m` (built
 // by buildMachine), puts `commandTail` in the PSP and runs it to its end,
-// as DOS starts a .COM: CS = DS = ES = SS = PSP, SP = FFFEh with a zero
-// word on the stack. A program that runs wild (an unknown opcode, a
-// processor exception, execution outside its own 64 KiB segment, no end
+// as DOS starts a .COM: CS = DS = ES = SS = PSP, SP at the top of its block
+// (FFFEh in a block of 64 KiB or more) with a zero word on the stack; a
+// block too small for the file, the PSP and 256 bytes throws
+// std::runtime_error, as DOS would not load it. A program that runs wild (an
+// unknown opcode, a processor exception, execution outside its block, no end
 // within `maxInstructions`) is stopped; run.fault then says why and the exit
 // code is -1. run.costs counts instructions, interrupt calls and port reads.
 // A call or port access the machine does not model throws SimUnmodelled once

@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   BlockPlatform far(blk);
   std::vector<uint8_t> room(EnvCopy::kCapacity);
-  EnvCopy copy(room.data());
+  EnvCopy copy(room.data(), EnvCopy::kCapacity);
   copy.load(far, 1, static_cast<uint16_t>(len));  // for the whole run, as the program does
 
   for (unsigned step = 0; step < 64 && !in.done(); ++step) {

@@ -45,13 +45,14 @@ std::string strings(const SimMachine& m) {
   return out;
 }
 
-// The first byte at which the memory outside the program's own segment
-// differs, or -1. The program's three interrupt vectors are left out of a
-// run that did not end, since only the end gives them back.
+// The first byte at which the memory outside the program's own block (at
+// most 64 KiB) differs, or -1. The program's three interrupt vectors are
+// left out of a run that did not end, since only the end gives them back.
 long firstDifference(const SimMachine& a, const SimMachine& b, bool ended) {
   const uint32_t own = SimMachine::linear(a.psp, 0);
+  const uint32_t block = a.programBlock();
   for (uint32_t i = 0; i < a.mem.size(); ++i) {
-    if (i >= own && i < own + 0x10000) continue;
+    if (i >= own && i < own + block) continue;
     const bool vector = i < 0x400 && (i / 4 == Ivt::kCtrlBreak || i / 4 == Ivt::kCtrlC ||
                                       i / 4 == Ivt::kCriticalError);
     if (!ended && vector) continue;
