@@ -182,7 +182,9 @@ class Package(unittest.TestCase):
                 messages.append("Insufficient environment space for " + what)
         messages += [m.replace('\\"', '"') for m in
                      re.findall(r'kBadName\[\] = "((?:[^"\\]|\\.)*)"', driver)]
-        self.assertGreater(len(messages), 15)
+        memory = read(os.path.join(REPO, "runtime", "memory.cpp")).decode()
+        messages += re.findall(r'kLine\[\] = "\\r\\n([^"\\]*)\\r\\n"', memory)
+        self.assertGreater(len(messages), 16)
         for message in messages:
             for drive in "ABCD":
                 with self.subTest(message=message, drive=drive):
