@@ -96,7 +96,7 @@ _ZN7kestrix8Platform4outpEth:
         ret
 
 // uint16_t Platform::inpWhile(uint16_t port, uint8_t mask, uint8_t value,
-// uint16_t n): IN, AND, CMP, JNE and LOOP for each read.
+// uint16_t n): IN, AND, CMP and LOOPE for each read.
         .globl  _ZN7kestrix8Platform8inpWhileEthht
 _ZN7kestrix8Platform8inpWhileEthht:
         xchgw   %ax, %dx                # DX = port, AL = mask
@@ -107,9 +107,10 @@ _ZN7kestrix8Platform8inpWhileEthht:
 1:      inb     %dx, %al
         andb    %ah, %al
         cmpb    %bl, %al
-        jne     2f
-        loop    1b
-2:      movw    %si, %ax                # n less the reads left: the matches
+        loope   1b
+        je      2f                      # the last read matched too
+        decw    %si                     # the one that did not is not counted
+2:      movw    %si, %ax                # n less the reads left (less one)
         subw    %cx, %ax
         ret
 

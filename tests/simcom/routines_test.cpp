@@ -1,7 +1,8 @@
 // Single routines of the core, called in KESTRIX.COM on the simulated
 // processor and in the host build on the same random inputs: the number
-// texts (32-bit arithmetic through the MSP430 helpers) and the string
-// type's erase (16-bit counts). Their addresses come from the link map.
+// texts (32-bit arithmetic through the MSP430 helpers), the string type's
+// erase (16-bit counts) and the port loop of the machine (8086 assembly
+// against the host's loop). Their addresses come from the link map.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -96,6 +97,39 @@ TEST_F(Routines, EraseAsTheHostBuildDoes) {
     const std::string text(host.s, host.len);
     ASSERT_EQ(m_.byte(m_.psp, kBuffer), host.len) << text << " " << pos << " " << count;
     EXPECT_EQ(bytes(kBuffer + 1, host.len), text) << pos << " " << count;
+  }
+}
+
+// Reads of a port whose bytes are given: the reads that matched, and the
+// reads made, the first that did not match among them.
+TEST_F(Routines, PortLoopAsTheHostBuildCounts) {
+  const uint16_t at = addressOf("kestrix::Platform::inpWhile(");
+  struct Case {
+    uint16_t n;
+    int mismatchAt;  // the read whose byte differs, -1: none
+  };
+  // clang-format off
+  const Case cases[] = {{0, -1}, {1, -1}, {1, 0}, {5, -1}, {5, 0}, {5, 2}, {5, 4}, {5, 5},
+                        {32768, -1}, {32768, 32767}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " reads, mismatch at " + std::to_string(c.mismatchAt));
+    uint16_t read = 0;  // reads made so far, of this build
+    m_.ports[0x3BA].in = [&read, &c]() -> uint8_t {
+      return read++ == c.mismatchAt ? 0x80 : 0x9F;  // masked with 70h: 00h, else 10h
+    };
+    SimPlatform pc(m_);
+    const uint16_t host = pc.inpWhile(0x3BA, 0x70, 0x10, c.n);
+    const uint16_t hostReads = read;
+    read = 0;
+    Regs in;
+    in.ax = 0x3BA;
+    in.dx = 0x70;
+    in.si = 0x10;
+    in.cx = c.n;
+    EXPECT_EQ(call(at, in).ax, host);
+    EXPECT_EQ(read, hostReads);
+    EXPECT_EQ(host, c.mismatchAt >= 0 && c.mismatchAt < c.n ? c.mismatchAt : c.n);
   }
 }
 
