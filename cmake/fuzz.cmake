@@ -7,7 +7,7 @@ find_program(KESTRIX_CLANGXX NAMES clang++ clang++-14)
 # The headers a target may include: one command compiles it whole, so it is
 # built again when any of them changes.
 file(GLOB_RECURSE KESTRIX_FUZZ_HEADERS CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/console/*.h
+     ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/help/*.h
      ${CMAKE_SOURCE_DIR}/detect/*.h ${CMAKE_SOURCE_DIR}/driver/*.h
      ${CMAKE_SOURCE_DIR}/environment/*.h ${CMAKE_SOURCE_DIR}/platform/*.h
      ${CMAKE_SOURCE_DIR}/runtime/*.h

@@ -74,17 +74,6 @@ void checkHerc(Platform& pc, Qwik& q) {
       pc.inpWhile(kHercStatus, 0x70, 0x50, kSamples) == kSamples ? HERCINCOLOR : HGCMONO;
 }
 
-void getCpuId(Platform& pc, Qwik& q) {
-  // 8086/8088/80186 keep flag bits 12 to 15 set; the 80286 in real mode
-  // keeps bits 12 to 14 clear; the 80386 lets them be set.
-  if (pc.flagsProbe(0x0000) & 0x8000) {
-    // The 8086 shifts by the whole count; the 80186 masks it to five bits.
-    q.CPUID = pc.shiftProbe(1, 33) == 0 ? CPU8086 : CPU80186;
-  } else {
-    q.CPUID = (pc.flagsProbe(0x7000) & 0x7000) == 0 ? CPU80286 : CPU80386;
-  }
-}
-
 // The row count, and the EGA BIOS's cursor emulation set for it.
 void finish(Platform& pc, Qwik& q) {
   q.FIRSTQINIT = false;
@@ -164,26 +153,6 @@ void QINIT(Platform& pc, Qwik& q) {
   checkAltCrtc(pc, q);
   checkHerc(pc, q);
   finish(pc, q);
-}
-
-void initQwik(Platform& pc, Qwik& q) {
-  q.SUBMODELID = 0;
-  q.FIRSTQINIT = true;
-  QINIT(pc, q);
-  getCpuId(pc, q);
-}
-
-void GETSUBMODELID(Platform& pc, Qwik& q) {
-  if (q.SYSTEMID > 0xFC) return;  // PC, XT, PCjr: no configuration table
-  Regs r;
-  r.ah = 0xC0;
-  r.flags = kCarryFlag;  // a BIOS without the function leaves it set
-  // Interrupts are to be on again right after the call: the platform's
-  // interrupt call enables them after every service.
-  pc.intr(0x15, r);
-  if (r.flags & kCarryFlag) return;
-  q.SYSTEMID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kModel));
-  q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kSubmodel));
 }
 
 }  // namespace kestrix

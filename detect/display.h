@@ -51,15 +51,8 @@ struct Qwik {
   bool FIRSTQINIT = false;
 };
 
-// Start-up of the detection: SUBMODELID 0, FIRSTQINIT, QINIT, the processor test.
-void initQwik(Platform& pc, Qwik& q);
-
 // The whole display detection; a later call repeats everything but the
 // Hercules test, whose result stands.
 void QINIT(Platform& pc, Qwik& q);
-
-// Model and submodel bytes from the BIOS configuration table (INT 15h C0h),
-// asked only when the model byte is FCh or below.
-void GETSUBMODELID(Platform& pc, Qwik& q);
 
 }  // namespace kestrix

@@ -10,15 +10,6 @@
 
 namespace kestrix {
 
-// What the report's steps work on: GET's results and inputs.
-struct GetContext {
-  Platform& pc;
-  Qwik& q;
-  const Options& o;
-  Report& rep;
-  uint16_t& errLevel;  // ERRLEVEL
-};
-
 // Fills the report strings of `rep` and composes ERRLEVEL: the video code
 // (with the monitor question of +P on a CGA), rows and columns, system,
 // CPU, DOS version, keyboard and, when asked for, the drives.

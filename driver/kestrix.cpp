@@ -1,15 +1,15 @@
-#include "driver/kestrix.h"
-
-#include "console/channels.h"
-#include "console/help.h"
-#include "console/helptext.h"
+// The program's whole course, from start-up to the exit code (kestrixMain).
 #include "detect/display.h"
+#include "detect/machineid.h"
 #include "detect/report.h"
 #include "driver/args.h"
 #include "driver/check.h"
 #include "driver/errtest.h"
 #include "environment/envspace.h"
 #include "environment/masterenv.h"
+#include "help/help.h"
+#include "help/helptext.h"
+#include "platform/platform.h"
 #include "runtime/memory.h"
 
 namespace kestrix {

@@ -129,3 +129,8 @@ class Platform {
 };
 
 }  // namespace kestrix
+
+// The program's whole course, from start-up to the exit code: the entry
+// that each platform calls, defined by the driver (driver/kestrix.cpp). It
+// stays outside the project namespace.
+[[noreturn]] void kestrixMain(kestrix::Platform& pc);

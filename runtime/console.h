@@ -53,4 +53,8 @@ class Keyboard {
   int pending_ = -1;  // scan code of an extended key, due on the next read
 };
 
+// Sets the console's text attribute: foreground (above 15: low four bits
+// with blink), then background (low three bits).
+void COLOR(Console& con, int16_t frontColor, int16_t backColor);
+
 }  // namespace kestrix

@@ -160,4 +160,13 @@ void Runtime::halt(uint8_t code) {
   __builtin_unreachable();
 }
 
+void REDIRECTION(Runtime& rt, bool open) {
+  if (open) {
+    rt.output.assignHandle(1);
+    rt.output.rewrite();
+  } else {
+    rt.output.close();
+  }
+}
+
 }  // namespace kestrix

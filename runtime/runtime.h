@@ -96,4 +96,8 @@ class Runtime {
   TextChannel output;
 };
 
+// true: OUTPUT bound to DOS standard output and opened, so that it follows
+// redirection. false: OUTPUT closed.
+void REDIRECTION(Runtime& rt, bool open);
+
 }  // namespace kestrix

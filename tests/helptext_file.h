@@ -1,4 +1,4 @@
-// The help text as written (console/helptext.txt), for comparing with what
+// The help text as written (help/helptext.txt), for comparing with what
 // the program unpacks and writes.
 #pragma once
 

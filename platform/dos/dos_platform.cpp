@@ -4,7 +4,6 @@
 // (machine.S, intr.S).
 #include <stdint.h>
 
-#include "driver/kestrix.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

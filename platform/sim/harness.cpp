@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "driver/kestrix.h"
 #include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/processor.h"

@@ -19,8 +19,8 @@ SHOTS = os.environ.get("KESTRIX_SHOTS_DIR") or os.path.join(tempfile.gettempdir(
 
 
 def help_lines():
-    """The help text as written (console/helptext.txt); the program holds it packed."""
-    with open(os.path.join(dosbox.REPO, "console", "helptext.txt"), encoding="ascii",
+    """The help text as written (help/helptext.txt); the program holds it packed."""
+    with open(os.path.join(dosbox.REPO, "help", "helptext.txt"), encoding="ascii",
               newline="") as f:
         return f.read().split("\n")[:-1]
 

@@ -34,8 +34,8 @@ STATUS_BAR_PARTS = ("\u2591", "Arrows", "step", "Esc:quit", "pause/cont")
 
 
 def help_lines():
-    """The help text as written (console/helptext.txt)."""
-    with open(os.path.join(dosbox.REPO, "console", "helptext.txt"), encoding="ascii") as f:
+    """The help text as written (help/helptext.txt)."""
+    with open(os.path.join(dosbox.REPO, "help", "helptext.txt"), encoding="ascii") as f:
         return f.read().split("\n")[:-1]
 
 

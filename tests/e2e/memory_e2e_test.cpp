@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/helptext.h"
+#include "help/helptext.h"
 #include "platform/memory.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"

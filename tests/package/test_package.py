@@ -160,7 +160,7 @@ class Package(unittest.TestCase):
 
     def test_one_version_everywhere(self):
         # The help's title line and the manual's carry the version of VERSION.
-        help_text = read(os.path.join(REPO, "console", "helptext.txt")).decode()
+        help_text = read(os.path.join(REPO, "help", "helptext.txt")).decode()
         self.assertIn("KESTRIX Ver. %s\n" % version(), help_text)
         manual = self.zip.read("DOC/KESTRIX/KESTRIX.TXT").decode("ascii")
         self.assertIn("KESTRIX Version %s\r\n" % version(), manual.split("\r\n\r\n")[0] + "\r\n")

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "console/channels.h"
 #include "platform/sim/machine.h"
 #include "runtime/runtime.h"
 

@@ -2,6 +2,7 @@
 // tests, the Hercules stages, the controller probe, the values left for
 // the report and the BIOS settings it changes.
 #include "detect/display.h"
+#include "detect/machineid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The help pager on the simulated machine, and the help text against its
 // layout rules.
-#include "console/help.h"
+#include "help/help.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/helptext.h"
+#include "help/helptext.h"
 #include "helptext_file.h"
 #include "platform/sim/machine.h"
 

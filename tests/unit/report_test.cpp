@@ -2,6 +2,8 @@
 // the monitor question, rows and columns, and how errLevel is composed.
 #include "detect/report.h"
 
+#include "detect/machineid.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

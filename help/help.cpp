@@ -1,7 +1,6 @@
-#include "console/help.h"
+#include "help/help.h"
 
-#include "console/channels.h"
-#include "console/helptext.h"
+#include "help/helptext.h"
 
 namespace kestrix {
 

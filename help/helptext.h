@@ -1,5 +1,5 @@
 // The built-in help text and its reader. The text as written is
-// console/helptext.txt; tools/helppack.cpp packs it at build time into
+// help/helptext.txt; tools/helppack.cpp packs it at build time into
 // <build>/generated/helptext_packed.cpp (LZ77 over a window of kHelpWindow
 // characters, two canonical Huffman codes), and HelpReader unpacks it into
 // a buffer as far as the lines asked for need.

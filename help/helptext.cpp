@@ -1,4 +1,4 @@
-#include "console/helptext.h"
+#include "help/helptext.h"
 
 #include <stddef.h>
 
