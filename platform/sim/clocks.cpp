@@ -4,9 +4,13 @@
 // iAPX 86/88 User's Manual (the register form, the memory form before its
 // effective address, the memory or I/O transfers it makes), and its
 // effective-address clocks (eaClocks). The 8088 takes 4 clocks more for each
-// word it transfers, since its bus moves a byte at a time; a prefix takes 2
-// clocks. Where the tables give a range (MUL, DIV, ...) the middle is taken;
-// WAIT is priced as if the coprocessor were ready.
+// word it transfers, since its bus moves a byte at a time (so INT is 51 + 5
+// words = 71, IRET 24 + 3 words = 36, PUSH reg 11 + 4 = 15); a prefix takes
+// 2 clocks. From the same tables: the string instructions alone and under
+// REP (9 + each repetition), shifts and rotates by CL (+ 4 a bit, the whole
+// count), the conditional jumps, LOOPs and JCXZ taken and not. Where the
+// tables give a range (MUL, IMUL, DIV, IDIV) the middle is taken; WAIT
+// is priced as if the coprocessor were ready.
 //
 // The bus-aware figure models the 8088's bus interface unit, instruction by
 // instruction, with `queued` instruction bytes fetched ahead (0 to 4):

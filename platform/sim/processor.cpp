@@ -109,7 +109,8 @@ struct Cpu {
 
   // Prices the instruction begun last, now that the processor stands at
   // `next` (`nextKnown` false: the run has ended there), and adds it to the
-  // costs.
+  // costs. A branch is taken when `next` is not the instruction behind it
+  // (a jump to the next instruction counts as not taken).
   void priceBegun(uint32_t next, bool nextKnown) {
     if (!begun.active) return;
     begun.active = false;
