@@ -28,11 +28,10 @@ set(KESTRIX_DOS_CXX_FLAGS --target=msp430 -DKESTRIX_DOS -std=c++20 -ffreestandin
 set(KESTRIX_DOS_8086_ASM_FLAGS -m32)
 set(KESTRIX_DOS_8086_LINK_FLAGS -m32 -nostdlib -static -no-pie -Wl,--gc-sections
     -Wl,--build-id=none)
-# The small helper programs (kestrix_asm_com) keep the 16-bit code model of
-# GNU as.
-set(KESTRIX_DOS_ASM_FLAGS -m16 -march=i386)
-set(KESTRIX_DOS_ASM_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,--gc-sections
-    -Wl,--build-id=none)
+# The small helper programs (kestrix_asm_com) run on the 8086 too: each names
+# its CPU in the file as well.
+set(KESTRIX_DOS_ASM_FLAGS ${KESTRIX_DOS_8086_ASM_FLAGS})
+set(KESTRIX_DOS_ASM_LINK_FLAGS ${KESTRIX_DOS_8086_LINK_FLAGS})
 set(KESTRIX_DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/kestrix.ld)
 set(KESTRIX_COM ${CMAKE_BINARY_DIR}/KESTRIX.COM)
 

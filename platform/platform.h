@@ -107,9 +107,9 @@ class Platform {
   // memory reads the bytes through the pointer.
   KX_MACHINE_OP void intrDsDx(uint8_t vector, Regs& r, const void* buffer) KX_MACHINE_ABSTRACT;
 
-  // Processor probes. flagsProbe loads the flags register with `value`
-  // (interrupts stay off from loading it until the saved flags are
-  // restored), reads it back and restores the saved flags. shiftProbe
+  // Processor probes. flagsProbe loads the flags register with `value`, its
+  // trap and interrupt flags cleared (interrupts stay off until the saved
+  // flags are restored), reads it back and restores the saved flags. shiftProbe
   // shifts the 16-bit `value` left by `count` with the processor's own
   // 16-bit shift instruction, so that its handling of the count shows.
   KX_MACHINE_OP uint16_t flagsProbe(uint16_t value) KX_MACHINE_ABSTRACT;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/sim/builder.h"
+#include "platform/sim/clocks.h"
 #include "platform/sim/harness.h"
 #include "platform/sim/processor.h"
 
@@ -40,8 +41,10 @@ const char kUsage[] =
     "             {PGUP} {PGDN} {HOME} {END} {INS} {DEL} {F1}..{F10} {BREAK} {{} {}})\n"
     "  --env-size the master environment block's size (rounded up to paragraphs)\n"
     "  --costs    also prints what the run cost: far-memory bytes read and written,\n"
-    "             interrupt calls and port reads; with --com the instructions run,\n"
-    "             interrupt calls and port reads\n"
+    "             interrupt calls and port reads; with --com the instructions run, their\n"
+    "             clocks on a 4.77 MHz 8088 (the instruction tables' figure, and one with\n"
+    "             the waits for the 8-bit bus and the prefetch queue; BIOS and DOS left\n"
+    "             out), interrupt calls and port reads\n"
     "  --list     lists the machine library\n";
 
 // The screen as a terminal shows it: its bytes are code page 437.
@@ -177,10 +180,17 @@ int simMain(int argc, char** argv) {
     return kToolError;
   }
   std::cerr << "--- exit code " << run.exitCode << " ---\n";
-  if (costs && !com.empty())
-    std::cerr << "--- costs: " << run.costs.instructions << " instructions, " << run.costs.intCalls
-              << " interrupt calls, " << run.costs.portReads << " port reads ---\n";
-  else if (costs)
+  if (costs && !com.empty()) {
+    const SimMachine::Costs& k = run.costs;
+    char ms[64];
+    std::snprintf(ms, sizeof ms, "%.1f to %.1f ms", double(k.clocks) / kXtClocksPerMs,
+                  double(k.busClocks) / kXtClocksPerMs);
+    std::cerr << "--- costs: " << k.instructions << " instructions, " << k.clocks << " clocks, "
+              << k.busClocks << " bus-aware clocks on a 4.77 MHz 8088 (" << ms << "), "
+              << k.intCalls << " interrupt calls, " << k.portReads << " port reads";
+    if (k.unpriced != 0) std::cerr << ", " << k.unpriced << " instructions the 8086 lacks";
+    std::cerr << " ---\n";
+  } else if (costs)
     std::cerr << "--- costs: " << run.costs.bytesRead << " bytes read, " << run.costs.bytesWritten
               << " bytes written, " << run.costs.intCalls << " interrupt calls, "
               << run.costs.portReads << " port reads ---\n";

@@ -52,6 +52,12 @@ class SimMachine {
     uint64_t intCalls = 0;      // interrupt calls
     uint64_t portReads = 0;     // I/O port reads
     uint64_t instructions = 0;  // instructions a real program ran (processor.h)
+    // Their price on a 4.77 MHz 8088 (clocks.h), BIOS and DOS left out: the
+    // instruction tables' clocks, those with the waits for the 8-bit bus and
+    // the prefetch queue, and the instructions the 8086 lacks (priced as 0).
+    uint64_t clocks = 0;
+    uint64_t busClocks = 0;
+    uint64_t unpriced = 0;
   } costs;
 
   // Memory: real-mode addresses wrap at 1 MiB.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "platform/sim/clocks.h"
 
 namespace kestrix {
 
@@ -23,9 +24,19 @@ std::string hex(uint32_t v, int digits) {
 }
 
 // What the processor does about the instruction it has just run: the
-// emulated processor is a modern one, so a PUSHF and a shift by CL are put
-// right afterwards, as the machine's class would have done them.
-enum class Mend { kNone, kPushedFlags, kShiftCount };
+// emulated processor is a modern one, so a PUSHF, a PUSH SP and a shift by CL
+// are put right afterwards, as the machine's class would have done them.
+enum class Mend { kNone, kPushedFlags, kPushedSp, kShiftCount, kRotatedItself };
+
+// The last instruction begun, priced on the 8088 once the next one shows
+// where it went and, for a REP string instruction, how often it repeated.
+struct Begun {
+  bool active = false;
+  bool repString = false;  // the code hook comes again for each repetition
+  uint32_t address = 0;    // linear
+  uint16_t cs = 0, cx = 0;
+  uint8_t code[kMaxInsnBytes] = {};
+};
 
 struct Cpu {
   SimMachine& m;
@@ -35,6 +46,10 @@ struct Cpu {
   uint64_t bound = 0;
   Mend mend = Mend::kNone;
   uint8_t savedCl = 0;
+  uint16_t rotated = 0;  // kRotatedItself: CL or CX as the 8086 leaves it, and CF and OF
+  bool rotatedWide = false, rotatedCf = false, rotatedOf = false;
+  Begun begun;
+  Clocks8088 clocks;
   bool ended = false;  // the program ended, ran out of keys or was stopped
   std::string unmodelled;  // a call or port the machine does not model, thrown after the run
 
@@ -91,6 +106,29 @@ struct Cpu {
     uc_emu_stop(uc);
   }
   std::string where() { return hex(reg(UC_X86_REG_CS), 4) + ":" + hex(reg(UC_X86_REG_IP), 4); }
+
+  // Prices the instruction begun last, now that the processor stands at
+  // `next` (`nextKnown` false: the run has ended there), and adds it to the
+  // costs. A branch is taken when `next` is not the instruction behind it
+  // (a jump to the next instruction counts as not taken).
+  void priceBegun(uint32_t next, bool nextKnown) {
+    if (!begun.active) return;
+    begun.active = false;
+    InsnOutcome o;
+    o.cl = static_cast<uint8_t>(begun.cx);
+    if (begun.repString) o.repetitions = static_cast<uint16_t>(begun.cx - reg(UC_X86_REG_CX));
+    InsnPrice p = price8088(begun.code, o);
+    if (p.conditional && nextKnown) {
+      const uint32_t base = uint32_t(begun.cs) << 4;
+      const uint16_t ip = static_cast<uint16_t>(begun.address - base);
+      o.taken = next != ((base + static_cast<uint16_t>(ip + p.length)) & 0xFFFFF);
+      if (o.taken) p = price8088(begun.code, o);
+    }
+    clocks.add(p);
+    m.costs.clocks = clocks.clocks();
+    m.costs.busClocks = clocks.busClocks();
+    m.costs.unpriced = clocks.unpriced();
+  }
 };
 
 // Flag bits 12 to 15 as the class's PUSHF stores them: all set on the 8086
@@ -113,6 +151,32 @@ uint8_t eightySixCount(uint8_t op, uint8_t n, unsigned bits) {
   }
 }
 
+// ROL, ROR, RCL or RCR (`op` 0 to 3) of `value`, `bits` wide, by `n`, one
+// bit at a time as the 8086 does it: the value, CF and OF afterwards.
+struct Rotation {
+  uint16_t value;
+  bool cf, of;
+};
+Rotation rotate8086(uint8_t op, uint16_t value, unsigned n, unsigned bits, bool cf) {
+  const uint16_t top = static_cast<uint16_t>(1u << (bits - 1));
+  const uint16_t mask = static_cast<uint16_t>((1u << bits) - 1);
+  uint16_t v = value;
+  for (unsigned i = 0; i < n; ++i) {
+    const bool high = v & top, low = v & 1;
+    const bool in = op == 0 ? high : op == 1 ? low : cf;
+    if (op == 0 || op == 2)
+      v = static_cast<uint16_t>(((v << 1) | in) & mask);
+    else
+      v = static_cast<uint16_t>((v >> 1) | (in ? top : 0));
+    cf = op == 0 || op == 2 ? high : low;
+  }
+  // OF as the last step sets it: the top bit against CF (left) or against
+  // the bit below it (right).
+  const bool msb = v & top;
+  const bool of = op == 0 || op == 2 ? msb != cf : msb != bool(v & (top >> 1));
+  return {v, cf, of};
+}
+
 void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
   Cpu& c = *static_cast<Cpu*>(user);
   if (c.ended) return;
@@ -126,9 +190,30 @@ void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
       c.m.mem[(top + 1) & 0xFFFFF] = static_cast<uint8_t>(fixed >> 8);
       break;
     }
+    case Mend::kPushedSp: {
+      // The 8086 and 80186 push SP as it stands after the push.
+      const uint16_t sp = c.reg(UC_X86_REG_SP);
+      const uint32_t top = SimMachine::linear(c.reg(UC_X86_REG_SS), sp);
+      c.m.mem[top & 0xFFFFF] = static_cast<uint8_t>(sp);
+      c.m.mem[(top + 1) & 0xFFFFF] = static_cast<uint8_t>(sp >> 8);
+      break;
+    }
     case Mend::kShiftCount: c.setReg(UC_X86_REG_CL, c.savedCl); break;
+    case Mend::kRotatedItself: {
+      c.setReg(c.rotatedWide ? UC_X86_REG_CX : UC_X86_REG_CL, c.rotated);
+      const uint16_t f = c.reg(UC_X86_REG_FLAGS);
+      c.setReg(UC_X86_REG_FLAGS, static_cast<uint16_t>((f & ~0x0801) | (c.rotatedCf ? 0x0001 : 0) |
+                                                       (c.rotatedOf ? 0x0800 : 0)));
+      break;
+    }
   }
   c.mend = Mend::kNone;
+
+  const uint32_t here = static_cast<uint32_t>(address);
+  // A REP string instruction: the hook again for each repetition (and once
+  // more at its end), one instruction all the same.
+  if (c.begun.active && c.begun.repString && here == c.begun.address) return;
+  c.priceBegun(here, true);
 
   if (++c.m.costs.instructions > c.bound) {
     c.stop("no end after " + std::to_string(c.bound) + " instructions");
@@ -141,26 +226,59 @@ void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
     return;
   }
 
-  uint32_t p = static_cast<uint32_t>(address);
+  Begun& now = c.begun;
+  now.active = true;
+  now.address = here;
+  now.cs = c.reg(UC_X86_REG_CS);
+  now.cx = c.reg(UC_X86_REG_CX);
+  for (int i = 0; i < kMaxInsnBytes; ++i) now.code[i] = c.at(here + i);
+
+  uint32_t p = here;
   bool wide = false;  // operand-size prefix: a 32-bit operand
+  bool rep = false;
   for (int i = 0; i < 14; ++i, ++p) {
     const uint8_t b = c.at(p);
     if (b == 0x66) wide = true;
+    if (b == 0xF2 || b == 0xF3) rep = true;
     if (b != 0x26 && b != 0x2E && b != 0x36 && b != 0x3E && b != 0x64 && b != 0x65 && b != 0x66 &&
         b != 0x67 && b != 0xF0 && b != 0xF2 && b != 0xF3)
       break;
   }
   const uint8_t op = c.at(p);
+  now.repString = rep && ((op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF));
   if (op == 0x9C && !wide) {
     c.mend = Mend::kPushedFlags;
+  } else if (op == 0x54 && !wide && c.m.cpuClass <= 1) {
+    c.mend = Mend::kPushedSp;
   } else if ((op == 0xD2 || op == 0xD3) && c.m.cpuClass == 0 && !wide) {
     const uint8_t modrm = c.at(p + 1);
-    const uint8_t n = static_cast<uint8_t>(c.reg(UC_X86_REG_CX));
-    const bool countIsOperand = op == 0xD2 && modrm == (0xC0 | (modrm & 0x38) | 1);  // "op cl,cl"
-    if (n >= 32 && !countIsOperand) {
+    const uint8_t kind = (modrm >> 3) & 7;
+    const unsigned bits = op == 0xD2 ? 8 : 16;
+    const uint8_t n = static_cast<uint8_t>(now.cx);
+    if (n < 32) return;  // the count a modern processor masks to 5 bits is the whole one
+    if ((modrm & 0xC7) != 0xC1) {
+      // Another operand than CL or CX: shifted by a count that does the same,
+      // CL put back afterwards.
       c.savedCl = n;
-      c.setReg(UC_X86_REG_CL, eightySixCount((modrm >> 3) & 7, n, op == 0xD2 ? 8 : 16));
+      c.setReg(UC_X86_REG_CL, eightySixCount(kind, n, bits));
       c.mend = Mend::kShiftCount;
+    } else if (kind >= 4) {
+      // CL or CX shifted by itself: every bit goes out (SAR leaves the sign
+      // everywhere), whatever CL's low bits, so 31 with CL's sign does it.
+      c.setReg(UC_X86_REG_CL, static_cast<uint16_t>(bits == 8 ? (n & 0x80) | 0x1F : 0x1F));
+    } else if (kind >= 2) {
+      // RCL or RCR of CL or CX by itself: the 8086's result, put in afterwards.
+      const uint16_t value = bits == 8 ? n : now.cx;
+      const Rotation r = rotate8086(kind, value, n, bits, c.reg(UC_X86_REG_FLAGS) & 0x0001);
+      c.rotated = r.value;
+      c.rotatedWide = bits == 16;
+      c.rotatedCf = r.cf;
+      c.rotatedOf = r.of;
+      c.mend = Mend::kRotatedItself;
+    } else {
+      // ROL or ROR of CL or CX by itself: the masked count turns it as far
+      // (by a multiple of 32 the flags stay as they were, where the 8086
+      // sets CF and OF).
     }
   }
 }
@@ -302,6 +420,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
   c.setRegs(in, false);
 
   const uc_err err = uc_emu_start(c.uc, c.segBegin + entry, 0xFFFFFFFF, 0, 0);
+  c.priceBegun(0, false);
   if (!c.ended) {
     if (err == UC_ERR_INSN_INVALID)
       onInvalid(c.uc, &c);

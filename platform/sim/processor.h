@@ -1,8 +1,8 @@
 // A processor for the simulated PC: runs a real .COM program, such as
 // KESTRIX.COM, in 16-bit real mode on the CPU emulator unicorn, in the
 // machine's own memory. Its INT instructions are answered by the machine's
-// services, IN and OUT by its ports, and the flags register and shifts by
-// CL behave as the machine's processor class.
+// services, IN and OUT by its ports, and the flags register, shifts by CL
+// and PUSH SP behave as the machine's processor class.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ inline constexpr uint64_t kComInstructionBound = 50'000'000;
 // std::runtime_error, as DOS would not load it. A program that runs wild (an
 // unknown opcode, a processor exception, execution outside its block, no end
 // within `maxInstructions`) is stopped; run.fault then says why and the exit
-// code is -1. run.costs counts instructions, interrupt calls and port reads.
+// code is -1. run.costs counts instructions (a REP string instruction once),
+// their clocks on the 8088 (clocks.h), interrupt calls and port reads.
 // A call or port access the machine does not model throws SimUnmodelled once
 // the processor has stopped, as it does from the host build.
 SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::string& commandTail,

@@ -6,9 +6,10 @@ namespace kestrix {
 
 namespace {
 
-// Flag bits that every processor keeps as loaded (CF PF AF ZF SF TF IF DF
-// OF); bit 1 always reads 1.
-constexpr uint16_t kPlainFlags = 0x0FD5;
+// Flag bits that every processor keeps as loaded and that the probe keeps
+// (CF PF AF ZF SF DF OF: TF and IF are cleared before the load, as in the
+// DOS build); bit 1 always reads 1.
+constexpr uint16_t kPlainFlags = 0x0CD5;
 
 }  // namespace
 

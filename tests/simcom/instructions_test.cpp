@@ -1,7 +1,7 @@
 // What the real KESTRIX.COM spends, counted in instructions on the simulated
-// processor: the same on every host, so a measure of speed that every test
-// run holds to bounds 10 % above the figures measured when they were set
-// (scripts/bench.sh prints them).
+// processor and priced in clocks of the 8088: the same on every host, so a
+// measure of speed that every test run holds to bounds 10 % above the
+// figures measured when they were set (scripts/bench.sh prints them).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,19 +19,20 @@ struct Measured {
   std::vector<std::string> args;
   unsigned envBytes;  // the master environment block
   uint64_t instructions;
+  uint64_t clocks;  // the 8088 tables' clocks
 };
 
 // clang-format off
 const Measured kMeasured[] = {
-    {{"+E"},                                        160,     6399},
-    {{"VIDEO"},                                     160,    11345},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    20828},
-    {{"-V", "+ENV"},                                160,    15915},  // five passes over ENV
-    {{"+SYS"},                                     1088,     8816},  // DOSBox's block
-    {{"+SYS", "+TENV"},                            1088,    11367},  // one more variable
-    {{"+SYS"},                                    32768,    40517},  // too large to copy
-    {{"+SYS", "+CPU"},                            32768,    42885},
-    {{"NP"},                                        160,   359260},  // the whole help
+    {{"+E"},                                        160,     6138,    87317},
+    {{"VIDEO"},                                     160,    10317,   147004},
+    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    19352,   270435},
+    {{"-V", "+ENV"},                                160,    14751,   212465},  // five passes over ENV
+    {{"+SYS"},                                     1088,     7381,   121063},  // DOSBox's block
+    {{"+SYS", "+TENV"},                            1088,     9849,   154645},  // one more variable
+    {{"+SYS"},                                    32768,     7419,   596263},  // too large to copy
+    {{"+SYS", "+CPU"},                            32768,     9585,   627487},
+    {{"NP"},                                        160,   335176,  5711504},  // the whole help
 };
 // clang-format on
 
@@ -46,6 +47,7 @@ TEST(Instructions, WithinTheirBounds) {
     const SimRun r = runCom(m, comImage(), tail);
     EXPECT_TRUE(r.fault.empty()) << r.fault;
     EXPECT_LE(r.costs.instructions, c.instructions * 110 / 100);
+    EXPECT_LE(r.costs.clocks, c.clocks * 110 / 100);
   }
 }
 

@@ -62,6 +62,40 @@ TEST(Processor, FlagsAndShiftsAsTheMachinesClass) {
   }
 }
 
+// Where the 8086 differs beyond the probes: a shift of CL or CX by itself
+// (the 8086 by the whole count, the later ones by its low five bits), and
+// PUSH SP (the value after the push up to the 80186, before it from the
+// 80286 on). Each program exits with AL.
+TEST(Processor, ShiftsOfTheCountAndPushSpAsTheMachinesClass) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> code;
+    int exitCode[4];  // by class: 8086, 80186, 80286, 80386
+  };
+  const std::vector<uint8_t> exitCl = {0x88, 0xC8, 0xB4, 0x4C, 0xCD, 0x21};  // mov al,cl; exit
+  auto then = [](std::vector<uint8_t> code, const std::vector<uint8_t>& tail) {
+    code.insert(code.end(), tail.begin(), tail.end());
+    return code;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"mov cx,0121h; shl cx,cl", then({0xB9, 0x21, 0x01, 0xD3, 0xE1}, exitCl), {0, 0x42, 0x42, 0x42}},
+      {"mov cl,21h; shl cl,cl",   then({0xB1, 0x21, 0xD2, 0xE1}, exitCl),       {0, 0x42, 0x42, 0x42}},
+      {"mov cl,0A1h; sar cl,cl",  then({0xB1, 0xA1, 0xD2, 0xF9}, exitCl),       {0xFF, 0xD0, 0xD0, 0xD0}},
+      // 35 turns through the carry are 8 of 9 on the 8086, 3 on the others;
+      // the carry afterwards is added in.
+      {"clc; mov cl,23h; rcl cl,cl; adc cl,0",
+       then({0xF8, 0xB1, 0x23, 0xD2, 0xD1, 0x80, 0xD1, 0x00}, exitCl),      {0x12, 0x19, 0x19, 0x19}},
+      {"push sp; pop ax; mov bx,sp; sub ax,bx",
+       {0x54, 0x58, 0x89, 0xE3, 0x29, 0xD8, 0xB4, 0x4C, 0xCD, 0x21},        {0xFE, 0xFE, 0, 0}},
+  };
+  // clang-format on
+  for (const Case& c : cases)
+    for (uint8_t cls = 0; cls < 4; ++cls)
+      EXPECT_EQ(runBytes(c.code, cls).exitCode, c.exitCode[cls])
+          << c.what << ", class " << int(cls);
+}
+
 TEST(Processor, InAndOutReachTheMachinesPorts) {
   SimMachine m;
   buildMachine(m, defaultMachine());

@@ -411,7 +411,7 @@ TEST(SimCpu, ProbesAnswerAsTheProcessorClassDoes) {
     EXPECT_EQ((pc.flagsProbe(0) & 0x8000) != 0, c.bit15AtZero) << int(c.cls);
     EXPECT_EQ(pc.shiftProbe(1, 33), c.shift33) << int(c.cls);
     EXPECT_EQ(pc.flagsProbe(0x7000) & 0x7000, c.bits12to14) << int(c.cls);
-    EXPECT_EQ(pc.flagsProbe(0x0001) & 1, 1) << "the carry keeps what was loaded";
+    EXPECT_EQ(pc.flagsProbe(0x0301) & 0x0301, 1) << "the carry kept, TF and IF cleared";
   }
 }
 

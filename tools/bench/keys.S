@@ -7,6 +7,7 @@
 //
 //   KEYS 5100 5100 4F00 011B
         .code16
+        .arch   i8086
         .section .start, "ax"
         .globl  _start
 _start:

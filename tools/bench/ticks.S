@@ -8,6 +8,7 @@
 //             hexadecimal "TTTTTTTT CCCC" to standard output. The time in
 //             timer clocks is T * 65536 + (65536 - C) mod 65536.
         .code16
+        .arch   i8086
         .section .start, "ax"
         .globl  _start
 _start:

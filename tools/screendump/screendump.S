@@ -6,6 +6,7 @@
 // of the active page; its size comes from the BIOS data area.
 
         .code16
+        .arch   i8086
         .section .start, "ax"
         .globl  _start
 _start:
