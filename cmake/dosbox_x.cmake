@@ -1,5 +1,6 @@
 # The test programs that run KESTRIX.COM as their child (CRITERR.COM, the
-# critical-error raiser; STANDIN.COM, the stand-in command interpreter), and
+# critical-error raiser; STANDIN.COM, the stand-in command interpreter;
+# TIGHT.COM, which gives it a memory block of a given size), and
 # KESTRIX.COM inside DOSBox-X: one ctest test per tests/dosbox_x/test_*.py
 # (label "dosbox-x"). A test reports "skipped" (exit code 77) when Node or
 # the npm package emulators (npm ci) is missing.
@@ -8,8 +9,10 @@ kestrix_asm_com(criterr_com CRITERR ${CMAKE_SOURCE_DIR}/tools/testprogs/criterr.
                 ${testprogs_include})
 kestrix_asm_com(standin_com STANDIN ${CMAKE_SOURCE_DIR}/tools/testprogs/standin.S
                 ${testprogs_include})
+kestrix_asm_com(tight_com TIGHT ${CMAKE_SOURCE_DIR}/tools/testprogs/tight.S
+                ${testprogs_include})
 add_custom_target(testprogs)
-add_dependencies(testprogs criterr_com standin_com)
+add_dependencies(testprogs criterr_com standin_com tight_com)
 # The dosbox_programs fixture builds kestrix_com: the test programs come along.
 add_dependencies(kestrix_com testprogs)
 
@@ -40,8 +43,8 @@ if(Python3_Interpreter_FOUND)
       TIMEOUT 900)
   endforeach()
   # On an 8086 too: the pager with keys, the drives, the critical-error
-  # raiser and the stand-in command interpreter.
-  foreach(name test_screens test_drives test_testprogs)
+  # raiser, the stand-in command interpreter and the small memory blocks.
+  foreach(name test_screens test_drives test_testprogs test_memory)
     add_test(NAME dosbox_x_8086_${name}
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dosbox_x/${name}.py)
     set_tests_properties(dosbox_x_8086_${name} PROPERTIES
