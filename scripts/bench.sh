@@ -6,12 +6,20 @@
 #     hercules in DOSBox 0.74 at a fixed 3000 cycles per millisecond, each as
 #     (20 runs - 20 runs of an empty .COM) / 20 in one session, and the cost
 #     of each further variable; NP > NUL; the paged help with the keys PgDn
-#     x23, End, Home and Esc stuffed by KEYS.COM, per page; and the same at
-#     about the speed of a 4.77 MHz PC/XT: DOSBox-X, cputype 8086, cga, a
-#     fixed 300 cycles per millisecond, 5 runs each;
+#     x23, End, Home and Esc stuffed by KEYS.COM, per page (also less a run
+#     that quits at the first pause: after the start); and +E, the
+#     full line, NP > NUL and the paged help at about the speed of a
+#     4.77 MHz PC/XT: DOSBox-X, cputype 8086, cga and mda, a fixed 300
+#     cycles per millisecond, 3 runs each (a run on mda takes seconds);
 #  3. the simulated machine's cost counts, the same on every host;
 #  4. the instructions KESTRIX.COM itself runs on the simulated processor,
-#     also the same on every host.
+#     also the same on every host;
+#  5. the wait on a 4.77 MHz PC/XT (ibm-pc-cga and ibm-xt-mda of the
+#     machine library) for +E, the full line and the pager's PgDn: 8088
+#     clocks of the run on the simulated processor, its ms from the
+#     bus-aware clocks, the modelled load time from a 360 KB diskette and
+#     from an XT hard disk (tools/bench/xt_load.py) and their sum, from
+#     Enter to the prompt (tools/bench/xt_wait.py, after its self-check).
 # Options: --runs N (default 20), --machine TYPE (repeatable; default
 # svga_s3 and hercules).
 set -euo pipefail
@@ -39,10 +47,11 @@ echo "-- the paged help, keys stuffed by KEYS.COM"
 bench --machine svga_s3 --help-keys "$keys"
 
 echo
-echo "== Emulated ms per run at XT speed (DOSBox-X, cputype 8086, cga, cycles=fixed 300)"
-bench --xt --runs 5 "+E" "$full"
+echo "== Emulated ms per run at XT speed (DOSBox-X, cputype 8086, cycles=fixed 300)"
+# A run on mda takes about 2.7 s (the adapter test's port reads): 3 runs.
+bench --xt --machine cga --machine mda --runs 3 "+E" "$full" "NP > NUL"
 echo "-- the paged help, keys stuffed by KEYS.COM"
-bench --xt --help-keys "$keys"
+bench --xt --machine cga --machine mda --help-keys "$keys"
 
 echo
 echo "== Cost counts on the simulated machine (the same on every host)"
@@ -86,3 +95,13 @@ one=$(instructions --env-size 32768 +SYS)
 two=$(instructions --env-size 32768 +SYS +CPU)
 printf '%-28s %9s instructions; one more variable: %d\n' "block 32768 bytes: +SYS" "$one" \
   $((two - one))
+
+echo
+echo "== The wait on a 4.77 MHz PC/XT (8088 clocks on the simulated machine;" \
+  "load model: tools/bench/xt_load.py)"
+# The load model and the costs-line parser check themselves first.
+check=$(python3 "$root/tools/bench/xt_wait_test.py" 2>&1) || {
+  echo "$check"
+  exit 1
+}
+python3 "$root/tools/bench/xt_wait.py" "$sim" "$build/KESTRIX.COM"

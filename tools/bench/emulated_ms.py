@@ -12,11 +12,13 @@ count and the timer chip's counter) before and after each group. A run costs
 (time of the KESTRIX group - time of the empty group) / N: loading and
 starting a program and the batch lines fall out of the difference.
 Command lines are given as one argument each ("VIDEO +SYS"); the default
-is the benchmark's set.
+is the benchmark's set. With --xt the machine is cga unless given (mda:
+the display test makes a run there take about 2.7 s, so give few runs).
 """
 
 import argparse
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "emulators"))
@@ -37,16 +39,30 @@ def clocks(line):
     return int(ticks, 16) * 65536 + (65536 - int(count, 16)) % 65536
 
 
+# The batch line that takes a clock stamp.
+STAMP = "TICKS >> T.TXT"
+# A stamp as TICKS.COM writes it: the tick count and the counter, in hex.
+STAMP_TEXT = re.compile(r"(?<![0-9A-Za-z])([0-9A-F]{8} [0-9A-F]{4})\r?\n")
+
+
 def session(ticks_com, machine, pre, count, cycles, emulator, extra=None, **options):
     """Runs the batch lines `pre` in one session, TICKS.COM and the empty
-    .COM on C: (and the `extra` files); the `count` clock stamps TICKS.COM
-    wrote to T.TXT, in timer clocks."""
+    .COM on C: (and the `extra` files); the `count` clock stamps of the
+    STAMP lines, in timer clocks. DOSBox-X takes them unredirected, from its
+    console stream: closing the redirected T.TXT right after a long run made
+    it abort in most sessions on mda."""
     files = {"TICKS.COM": open(ticks_com, "rb").read(), "EMPTY.COM": EMPTY_COM}
     files.update(extra or {})
-    r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600, files=files,
-                     collect=["T.TXT"], **options)
-    lines = (r.files["T.TXT"] or b"").decode("ascii").split()
-    stamps = [clocks(lines[i] + " " + lines[i + 1]) for i in range(0, len(lines), 2)]
+    if emulator is dosbox_x:
+        pre = ["TICKS" if line == STAMP else line for line in pre]
+        r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
+                         files=files, **options)
+        lines = STAMP_TEXT.findall(r.console)
+    else:
+        r = emulator.run(["+E"], machine=machine, pre=pre, cycles=cycles, timeout=600,
+                         files=files, collect=["T.TXT"], **options)
+        lines = (r.files["T.TXT"] or b"").decode("ascii").splitlines()
+    stamps = [clocks(line) for line in lines if line.strip()]
     if len(stamps) != count:
         raise dosbox.DosboxError("TICKS.COM wrote %d stamps, not %d" % (len(stamps), count))
     return stamps
@@ -57,8 +73,8 @@ def measure(ticks_com, machine, command_lines, runs, cycles="fixed 3000", emulat
     """{command line: emulated ms per run} for one session on `machine`."""
     pre = ["TICKS I"]
     for cmd in command_lines:
-        pre += ["TICKS >> T.TXT"] + ["EMPTY"] * runs + ["TICKS >> T.TXT"]
-        pre += ["KESTRIX " + cmd] * runs + ["TICKS >> T.TXT"]
+        pre += [STAMP] + ["EMPTY"] * runs + [STAMP]
+        pre += ["KESTRIX " + cmd] * runs + [STAMP]
     stamps = session(ticks_com, machine, pre, 3 * len(command_lines), cycles, emulator,
                      **options)
     result = {}
@@ -76,14 +92,22 @@ HELP_KEYS = ["KEYS 4F00 4700 011B", "KEYS " + " ".join(["5100"] * 23)]
 HELP_PAUSES = 26  # pauses of the pager before Esc ends it (each key after the first steps a line)
 
 
+# A run that stops the pager before its first line and quits: the start-up
+# (on an MDA mostly the adapter test) and one pause.
+HELP_BASE = ["KEYS 011B 011B", "KESTRIX > NUL"]
+
+
 def measure_help(ticks_com, keys_com, machine, cycles="fixed 3000", emulator=dosbox, **options):
-    """Emulated ms of the paged help with HELP_KEYS, per pause and in all."""
-    pre = ["TICKS I", "TICKS >> T.TXT"] + HELP_KEYS + ["EMPTY", "TICKS >> T.TXT"]
-    pre += HELP_KEYS + ["KESTRIX > NUL", "TICKS >> T.TXT"]
-    t0, t1, t2 = session(ticks_com, machine, pre, 3, cycles, emulator,
-                         extra={"KEYS.COM": open(keys_com, "rb").read()}, **options)
+    """Emulated ms of the paged help with HELP_KEYS: per pause, in all, and
+    per pause after the start (less a run that quits at the first pause)."""
+    pre = ["TICKS I", STAMP] + HELP_KEYS + ["EMPTY", STAMP]
+    pre += HELP_KEYS + ["KESTRIX > NUL", STAMP]
+    pre += HELP_BASE + [STAMP]
+    t0, t1, t2, t3 = session(ticks_com, machine, pre, 4, cycles, emulator,
+                             extra={"KEYS.COM": open(keys_com, "rb").read()}, **options)
     total = ((t2 - t1) - (t1 - t0)) * 1000.0 / TIMER_HZ
-    return total / HELP_PAUSES, total
+    base = ((t3 - t2) - (t1 - t0)) * 1000.0 / TIMER_HZ
+    return total / HELP_PAUSES, total, (total - base) / (HELP_PAUSES - 1)
 
 
 def main():
@@ -92,7 +116,7 @@ def main():
     p.add_argument("--machine", action="append", help="DOSBox machine type (repeatable)")
     p.add_argument("--runs", type=int, default=20)
     p.add_argument("--xt", action="store_true",
-                   help="DOSBox-X, cputype 8086, cga, fixed 300 cycles per millisecond")
+                   help="DOSBox-X, cputype 8086, fixed 300 cycles/ms (cga unless given)")
     p.add_argument("--help-keys", metavar="KEYS_COM",
                    help="instead: the paged help with KEYS.COM stuffing PgDn x23, End, Home, Esc")
     p.add_argument("command_lines", nargs="*")
@@ -112,10 +136,11 @@ def main():
         print("emulated time: skipped, " + reason)
         return 0
     if a.help_keys:
-        print("%-12s%14s%12s" % ("machine", "ms per page", "ms in all"))
+        print("%-12s%14s%12s%26s" % ("machine", "ms per page", "ms in all",
+                                     "per page after the start"))
         for m in machines:
-            page, total = measure_help(a.ticks_com, a.help_keys, m, **options)
-            print("%-12s%14.1f%12.1f" % (m, page, total))
+            page, total, step = measure_help(a.ticks_com, a.help_keys, m, **options)
+            print("%-12s%14.1f%12.1f%26.1f" % (m, page, total, step))
         return 0
     if a.xt:
         # One session a command line: longer sessions of this emulator abort.
