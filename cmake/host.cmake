@@ -69,6 +69,10 @@ add_test(NAME simcom_kestrix_sim
 set_tests_properties(simcom_kestrix_sim PROPERTIES LABELS sim-com
   ENVIRONMENT "KESTRIX_SIM=$<TARGET_FILE:kestrix-sim>;KESTRIX_COM=${KESTRIX_COM}")
 
+# The benchmark's models of the PC/XT wait (load time, the costs line's parser).
+add_test(NAME bench_xt_wait
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/bench/xt_wait_test.py)
+
 add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
 target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})
 target_link_libraries(kestrix-sim PRIVATE kestrix_simpc)
