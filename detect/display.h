@@ -5,26 +5,11 @@
 
 #include <stdint.h>
 
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 namespace kestrix {
 
-enum DisplayDevice : uint8_t {
-  NODISPLAY = 0,
-  MDAMONO = 1,
-  CGACOLOR = 2,
-  DCC3 = 3,
-  EGACOLOR = 4,
-  EGAMONO = 5,
-  PGCCOLOR = 6,
-  VGAMONO = 7,
-  VGACOLOR = 8,
-  DCC9 = 9,
-  DCC10 = 10,
-  MCGAMONO = 11,
-  MCGACOLOR = 12,
-  UNKNOWNDISPLAY = 255  // UNKNOWN; the name keeps clear of an UNKNOWN macro
-};
 enum HercModel : uint8_t { NOHERC = 0, HGCMONO = 1, HGCPLUS = 2, HERCINCOLOR = 3 };
 enum CpuClass : uint8_t { CPU8086 = 0, CPU80186 = 1, CPU80286 = 2, CPU80386 = 3 };
 

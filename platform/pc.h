@@ -1,7 +1,8 @@
 // The PC's fixed locations: the fields of the BIOS data area, the
 // interrupt vector slots, the ROM model byte, and the fields of the
 // structures DOS and the BIOS lay out (PSP, memory control block, the BIOS's
-// configuration tables). The core, the DOS platform and the simulated
+// configuration tables); and the codes the BIOS and DOS answer with (display
+// combination codes, DOS error codes). The core, the DOS platform and the simulated
 // machine all read and write them by these names.
 #pragma once
 
@@ -102,11 +103,34 @@ struct SysConfig {
   static constexpr uint16_t kFeatures = 5;  // byte: feature bits
 };
 
+// DOS error codes that the program names.
+struct DosError {
+  static constexpr uint16_t kInvalidHandle = 6;
+};
+
+// The display combination codes of INT 10h function 1Ah, by which the
+// display detection names the adapters (MDAMONO, ...). 255: unknown.
+enum DisplayDevice : uint8_t {
+  NODISPLAY = 0,
+  MDAMONO = 1,
+  CGACOLOR = 2,
+  DCC3 = 3,
+  EGACOLOR = 4,
+  EGAMONO = 5,
+  PGCCOLOR = 6,
+  VGAMONO = 7,
+  VGACOLOR = 8,
+  DCC9 = 9,
+  DCC10 = 10,
+  MCGAMONO = 11,
+  MCGACOLOR = 12,
+  UNKNOWNDISPLAY = 255  // UNKNOWN; the name keeps clear of an UNKNOWN macro
+};
+
 // The 3270 PC's video configuration table that INT 10h function 30h points to.
 struct Video3270 {
   static constexpr uint16_t kDisplay = 2;  // byte: the active display's type; FFh: none
-  static constexpr uint16_t kFlags = 6;    // byte: bit 2 (kNoSnow) set: no snow to avoid
-  static constexpr uint8_t kNoSnow = 0x04;
+  static constexpr uint16_t kFlags = 6;    // byte: flags
 };
 
 }  // namespace kestrix

@@ -6,15 +6,13 @@
 
 namespace kestrix {
 
-// The core's string type and number text, which live in namespace kestrix.
-
 namespace {
 
 const char* errorText(uint8_t code) {
   switch (code) {
     case kErrDiskWrite: return "disk write error";
     case kErrNotOpen: return "file not open";
-    case 6: return "invalid file handle";
+    case DosError::kInvalidHandle: return "invalid file handle";
     default: return "I/O error";
   }
 }

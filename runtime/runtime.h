@@ -33,8 +33,6 @@ class TextChannel {
   void assignHandle(uint8_t handle);
   void rewrite();  // opens it; a DOS handle must be open in DOS
   void close();    // writes out what is buffered; the DOS handle stays open
-  bool isOpen() const { return open_; }
-  bool isConsole() const { return console_; }
 
   void write(const char* p, unsigned n);
   void write(const char* text);

@@ -1,6 +1,7 @@
 // kestrix-sim: runs the whole program on a simulated PC.
 //
-//   kestrix-sim [--com FILE] [--machine NAME|FILE] [--keys KEYS] [--list] [--] ARGS...
+//   kestrix-sim [--com FILE] [--machine NAME|FILE] [--keys KEYS] [--env-size BYTES]
+//               [--costs] [--list] [--] ARGS...
 //
 // Standard output carries exactly what the program wrote to its standard
 // output. Standard error carries the console screen afterwards and the

@@ -12,7 +12,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr uint16_t kErrInvalidHandle = 6;
 
 void setZero(Regs& r, bool on) {
   r.flags = static_cast<uint16_t>(on ? (r.flags | kZeroFlag) : (r.flags & ~kZeroFlag));
@@ -175,7 +174,7 @@ void installHandles(SimMachine& m) {
   // Function 40h: CX bytes from DS:DX.
   m.onInt(0x21, 0x40, [&m](Regs& r) {
     if (isBad(m, r.bx)) {
-      r.ax = kErrInvalidHandle;
+      r.ax = DosError::kInvalidHandle;
       setCarry(r, true);
       return;
     }
@@ -201,7 +200,7 @@ void installHandles(SimMachine& m) {
   m.onInt(0x21, 0x44, [&m](Regs& r) {
     if (r.al != 0x00) SimMachine::notModelled(0x21, r);
     if (isBad(m, r.bx)) {
-      r.ax = kErrInvalidHandle;
+      r.ax = DosError::kInvalidHandle;
       setCarry(r, true);
       return;
     }

@@ -123,7 +123,6 @@ class SimMachine {
   uint16_t shellEnvSeg = 0;    // the master environment block
   uint16_t shellEnvParas = 0;  // its size in paragraphs (from its MCB)
   uint16_t programEnvSeg = 0;  // the program's own environment block
-  uint16_t programPsp() const { return psp; }
 
   // DOS version answered by INT 21h function 30h.
   uint8_t dosMajor = 5, dosMinor = 0;

@@ -76,9 +76,6 @@ namespace {
 
 using nlohmann::json;
 
-// Display combination codes of the presets.
-constexpr int VGAMONO_CODE = 7, VGACOLOR_CODE = 8, MCGAMONO_CODE = 11, MCGACOLOR_CODE = 12;
-
 // Segments of the tables that the video BIOS hands out.
 constexpr uint16_t kTableSeg = 0xC000;
 constexpr uint16_t kConvertibleTable = 0x0100;
@@ -207,14 +204,14 @@ json preset(const json& given) {
                 {"ega_info", mono ? 0x62 : 0x60}};
   if (a == "vga")
     return json{{"mode", mono ? 7 : 3},
-                {"dcc", {{"active", mono ? VGAMONO_CODE : VGACOLOR_CODE}, {"alternate", 0}}},
+                {"dcc", {{"active", mono ? VGAMONO : VGACOLOR}, {"alternate", 0}}},
                 {"ega", ega},
                 {"ega_rows", 24},
                 {"ega_font_size", 16},
                 {"ega_info", mono ? 0x62 : 0x60}};
   if (a == "mcga")
     return json{{"mode", 3},
-                {"dcc", {{"active", mono ? MCGAMONO_CODE : MCGACOLOR_CODE}, {"alternate", 0}}},
+                {"dcc", {{"active", mono ? MCGAMONO : MCGACOLOR}, {"alternate", 0}}},
                 {"ega_rows", 24},
                 {"ega_font_size", 16}};
   fail("video.adapter",
