@@ -58,6 +58,8 @@ class SimMachine {
     uint64_t clocks = 0;
     uint64_t busClocks = 0;
     uint64_t unpriced = 0;
+    // The deepest a real program's stack went below where it started.
+    uint16_t stackBytes = 0;
   } costs;
 
   // Memory: real-mode addresses wrap at 1 MiB.

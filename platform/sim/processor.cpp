@@ -44,6 +44,7 @@ struct Cpu {
   uc_engine* uc = nullptr;
   uint32_t segBegin = 0, segEnd = 0;  // linear bounds of the program's segment
   uint64_t bound = 0;
+  uint16_t spStart = 0;  // SP as the program started
   Mend mend = Mend::kNone;
   uint8_t savedCl = 0;
   uint16_t rotated = 0;  // kRotatedItself: CL or CX as the 8086 leaves it, and CF and OF
@@ -225,6 +226,10 @@ void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
            "h");
     return;
   }
+
+  const uint16_t sp = c.reg(UC_X86_REG_SP);
+  if (static_cast<uint16_t>(c.spStart - sp) > c.m.costs.stackBytes && sp <= c.spStart)
+    c.m.costs.stackBytes = static_cast<uint16_t>(c.spStart - sp);
 
   Begun& now = c.begun;
   now.active = true;
@@ -415,6 +420,7 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
 
   for (int id : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) c.setReg(id, psp);
   c.setReg(UC_X86_REG_SP, sp);
+  c.spStart = sp;
   c.setReg(UC_X86_REG_IP, entry);
   c.setReg(UC_X86_REG_FLAGS, 0x0202);  // interrupts on
   c.setRegs(in, false);

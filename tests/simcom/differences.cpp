@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/memory.h"
 #include "platform/pc.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/processor.h"
@@ -90,6 +91,9 @@ std::string differences(const SimMachine& host, const SimMachine& twin, const Bo
   d.same("console text", h.conLog, c.conLog);
   d.same("keys left", host.keys, twin.keys);
   d.same("port reads", h.costs.portReads, c.costs.portReads);
+  if (c.costs.stackBytes > kStackBytes)
+    d.out << "  stack: KESTRIX.COM used " << c.costs.stackBytes << " bytes, more than its room of "
+          << kStackBytes << "\n";
   if (envBlock(twin) != envBlock(host))
     d.out << "  master environment block: host build " << strings(host) << ", KESTRIX.COM "
           << strings(twin) << "\n";
