@@ -72,6 +72,9 @@ set_tests_properties(simcom_kestrix_sim PROPERTIES LABELS sim-com
 # The benchmark's models of the PC/XT wait (load time, the costs line's parser).
 add_test(NAME bench_xt_wait
          COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/bench/xt_wait_test.py)
+# doc/DEVELOP.md's Performance table against the figures the tests hold.
+add_test(NAME figures_doc
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/bench/figures.py --check-doc)
 
 add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
 target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})

@@ -1,9 +1,11 @@
 // What whole runs cost on the simulated machine: far-memory bytes, interrupt
-// calls and port reads, the same on every host. Bounds, not exact figures,
-// so that a change that walks the environment block more often, or clears
-// it on every write again, shows.
+// calls and port reads, the same on every host. How they grow with the
+// block and the variables written, so that a change that walks the
+// environment block more often, or clears it on every write again, shows;
+// and whole runs' figures, held exactly.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,13 +51,58 @@ TEST(Costs, AVariableWriteGrowsWithTheBytesInUseOnly) {
   }
 }
 
-// Bounds 10 % above the figures measured when they were set (1,071 bytes
-// read, 126 written); the interrupt calls exactly.
-TEST(Costs, WholeRunsStayWithinBounds) {
-  const auto all = costsOf(1024, {"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"});
-  EXPECT_LE(all.bytesRead, 1178u);
-  EXPECT_LE(all.bytesWritten, 139u);
-  EXPECT_EQ(all.intCalls, 12u);
+constexpr char kRefresh[] =
+    "the figures differ; if the change is meant, refresh them with tools/bench/figures.py";
+
+struct Figures {
+  const char* machine;  // from the library; "" for the built-in machine
+  unsigned envBytes;    // the master environment block
+  const char* tail;     // the command line
+  uint64_t bytesRead;
+  uint64_t bytesWritten;
+  uint64_t intCalls;
+  uint64_t portReads;
+};
+
+// `kestrix-sim --costs`, written by tools/bench/figures.py; on ibm-xt-hgc the Hercules test
+// reads its port.
+// clang-format off
+const Figures kFigures[] = {
+    // figures: begin
+    {"",             160, "+E",                          150,   0, 12,  0},
+    {"",             160, "VIDEO",                       185,  93, 12,  0},
+    {"",             160, "VIDEO +SYS +CPU +VER +KBD",   205, 126, 12,  0},
+    {"",            1024, "VIDEO +SYS +CPU +VER +KBD",  1069, 126, 12,  0},
+    {"",             160, "-V +ENV",                     187, 109, 12,  0},
+    {"",             160, "+SYS",                        184,  81, 12,  0},
+    {"",             160, "+SYS +CPU",                   189,  90, 12,  0},
+    {"",            1024, "+SYS",                       1048,  81, 12,  0},
+    {"",            1024, "+SYS +CPU",                  1053,  90, 12,  0},
+    {"",            4096, "+SYS",                       4120,  81, 12,  0},
+    {"",            4096, "+SYS +CPU",                  4125,  90, 12,  0},
+    {"",           32768, "+SYS",                      32867,   6, 12,  0},
+    {"",           32768, "+SYS +CPU",                 33000,  15, 12,  0},
+    {"",             160, "NP",                           10,   0, 22,  0},
+    {"ibm-xt-hgc",   160, "+E",                          155,   0, 11, 66},
+    // figures: end
+};
+// clang-format on
+
+TEST(Costs, WholeRunsAsMeasured) {
+  for (const Figures& c : kFigures) {
+    std::istringstream in(c.tail);
+    std::vector<std::string> args;
+    for (std::string s; in >> s;) args.push_back(s);
+    SCOPED_TRACE(std::string(*c.machine ? c.machine : "built-in machine") + ", \"" + c.tail +
+                 "\", block of " + std::to_string(c.envBytes) + " bytes");
+    nlohmann::json desc = *c.machine ? loadMachine(c.machine) : defaultMachine();
+    desc["environment"]["paras"] = (c.envBytes + 15) / 16;
+    const SimMachine::Costs k = runOn(desc, args).costs;
+    EXPECT_EQ(k.bytesRead, c.bytesRead) << "bytes read: " << kRefresh;
+    EXPECT_EQ(k.bytesWritten, c.bytesWritten) << "bytes written: " << kRefresh;
+    EXPECT_EQ(k.intCalls, c.intCalls) << "interrupt calls: " << kRefresh;
+    EXPECT_EQ(k.portReads, c.portReads) << "port reads: " << kRefresh;
+  }
   EXPECT_EQ(costsOf(1024, {"+E"}).bytesWritten, 0u);  // nothing to publish
 }
 

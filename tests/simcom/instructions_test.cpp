@@ -1,9 +1,10 @@
-// What the real KESTRIX.COM spends, counted in instructions on the simulated
-// processor and priced in clocks of the 8088: the same on every host, so a
-// measure of speed that every test run holds to bounds 10 % above the
-// figures measured when they were set (scripts/bench.sh prints them).
+// What the real KESTRIX.COM spends on the simulated machine: the instructions
+// it runs, their clocks on a 4.77 MHz 8088, its interrupt calls and port
+// reads. The same on every host for the same binary, so held exactly: a
+// change of speed shows in the next test run.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,39 +16,67 @@ namespace kestrix {
 
 namespace {
 
-struct Measured {
-  std::vector<std::string> args;
-  unsigned envBytes;  // the master environment block
+constexpr char kRefresh[] =
+    "the figures differ; if the change is meant, refresh them with tools/bench/figures.py";
+
+struct Figures {
+  const char* machine;  // from the library; "" for the built-in machine
+  unsigned envBytes;    // the master environment block
+  const char* tail;     // the command line
   uint64_t instructions;
-  uint64_t clocks;  // the 8088 tables' clocks
+  uint64_t clocks;     // the 8088 tables' clocks
+  uint64_t busClocks;  // with the waits for the 8-bit bus and the prefetch queue
+  uint64_t intCalls;
+  uint64_t portReads;
 };
 
+// `kestrix-sim --com build/KESTRIX.COM --costs`, written by tools/bench/figures.py;
+// doc/DEVELOP.md's Performance table shows some of them. `-V +ENV` makes five passes over
+// ENV; 1,088 bytes is DOSBox's block, where +TENV is one more variable; a block of 32 KB is
+// too large to copy; NP is the whole help; ibm-pc-cga is the XT's wait (tools/bench/xt_wait.py)
+// and on ibm-xt-mda the Hercules test reads port 3BAh 32,768 times.
 // clang-format off
-const Measured kMeasured[] = {
-    {{"+E"},                                        160,     6138,    87317},
-    {{"VIDEO"},                                     160,    10317,   147004},
-    {{"VIDEO", "+SYS", "+CPU", "+VER", "+KBD"},     160,    19352,   270435},
-    {{"-V", "+ENV"},                                160,    14751,   212465},  // five passes over ENV
-    {{"+SYS"},                                     1088,     7381,   121063},  // DOSBox's block
-    {{"+SYS", "+TENV"},                            1088,     9849,   154645},  // one more variable
-    {{"+SYS"},                                    32768,     7419,   596263},  // too large to copy
-    {{"+SYS", "+CPU"},                            32768,     9585,   627487},
-    {{"NP"},                                        160,   335176,  5711504},  // the whole help
+const Figures kFigures[] = {
+    // figures: begin
+    {"",             160, "+E",                          6195,   87969,  123989, 14,     0},
+    {"",             160, "VIDEO",                      10374,  147656,  208728, 14,     0},
+    {"",             160, "VIDEO +SYS +CPU +VER +KBD",  19409,  271087,  387823, 14,     0},
+    {"",             160, "-V +ENV",                    14808,  213117,  301365, 14,     0},
+    {"",            1088, "+SYS",                        7438,  121715,  165211, 14,     0},
+    {"",            1088, "+SYS +TENV",                  9906,  155297,  214101, 14,     0},
+    {"",           32768, "+SYS",                        7473,  596909,  640681, 14,     0},
+    {"",           32768, "+SYS +CPU",                   9639,  628133,  685209, 14,     0},
+    {"",             160, "NP",                        335238, 5712197, 7798285, 24,     0},
+    {"ibm-pc-cga",   160, "+E",                          7207,  103944,  146432, 13,     4},
+    {"ibm-pc-cga",   160, "VIDEO +SYS +CPU +VER +KBD",  20453,  287551,  410931, 13,     4},
+    {"ibm-xt-mda",   160, "VIDEO +SYS +CPU +VER +KBD", 151509, 1335550, 2245306, 13, 32773},
+    // figures: end
 };
 // clang-format on
 
-TEST(Instructions, WithinTheirBounds) {
-  for (const Measured& c : kMeasured) {
-    const std::string tail = joinArgs(c.args);
-    SCOPED_TRACE(tail + ", block of " + std::to_string(c.envBytes) + " bytes");
-    nlohmann::json desc = defaultMachine();
-    desc["environment"]["paras"] = c.envBytes / 16;
+std::vector<std::string> words(const std::string& tail) {
+  std::istringstream in(tail);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+TEST(Instructions, AsMeasured) {
+  for (const Figures& c : kFigures) {
+    const std::string tail = joinArgs(words(c.tail));
+    SCOPED_TRACE(std::string(*c.machine ? c.machine : "built-in machine") + ", \"" + c.tail +
+                 "\", block of " + std::to_string(c.envBytes) + " bytes");
+    nlohmann::json desc = *c.machine ? loadMachine(c.machine) : defaultMachine();
+    desc["environment"]["paras"] = (c.envBytes + 15) / 16;
     SimMachine m;
     buildMachine(m, desc);
     const SimRun r = runCom(m, comImage(), tail);
-    EXPECT_TRUE(r.fault.empty()) << r.fault;
-    EXPECT_LE(r.costs.instructions, c.instructions * 110 / 100);
-    EXPECT_LE(r.costs.clocks, c.clocks * 110 / 100);
+    ASSERT_TRUE(r.fault.empty()) << r.fault;
+    EXPECT_EQ(r.costs.instructions, c.instructions) << "instructions: " << kRefresh;
+    EXPECT_EQ(r.costs.clocks, c.clocks) << "clocks: " << kRefresh;
+    EXPECT_EQ(r.costs.busClocks, c.busClocks) << "bus-aware clocks: " << kRefresh;
+    EXPECT_EQ(r.costs.intCalls, c.intCalls) << "interrupt calls: " << kRefresh;
+    EXPECT_EQ(r.costs.portReads, c.portReads) << "port reads: " << kRefresh;
   }
 }
 
