@@ -1,10 +1,10 @@
-# KESTRIX.COM, for every processor from the 8088 on: clang compiles each
-# file of the core and of platform/dos for its 16-bit MSP430 target (16-bit
-# int and pointers) to assembly; the project's translator kestrix-m430to86
-# (tools/m430to86.cpp) turns that into 8086 assembly; GNU as assembles it
-# under .arch i8086, which refuses any instruction the 8086 lacks; ld links
-# it with the 8086 assembly of platform/dos into a flat binary loaded at
-# 0100h.
+# KESTRIX.COM, for every processor from the 8088 on: clang 14 (KESTRIX_CLANG,
+# cmake/clang.cmake) compiles each file of the core and of platform/dos for
+# its 16-bit MSP430 target (16-bit int and pointers) to assembly; the
+# project's translator kestrix-m430to86 (tools/m430to86.cpp) turns that into
+# 8086 assembly; GNU as assembles it under .arch i8086, which refuses any
+# instruction the 8086 lacks; ld links it with the 8086 assembly of
+# platform/dos into a flat binary loaded at 0100h.
 #
 # The objects are built by custom commands with exactly the flags below, so
 # that nothing of the host build (build-type flags, CMAKE_CXX_FLAGS,
@@ -13,10 +13,6 @@ file(GLOB KESTRIX_DOS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 
-find_program(KESTRIX_CLANG_MSP430 NAMES clang++ clang++-14)
-if(NOT KESTRIX_CLANG_MSP430)
-  message(FATAL_ERROR "clang++ not found: KESTRIX.COM is compiled by clang for its msp430 target")
-endif()
 add_executable(kestrix-m430to86 ${CMAKE_SOURCE_DIR}/tools/m430to86.cpp)
 target_include_directories(kestrix-m430to86 PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kestrix-m430to86 PRIVATE ${KESTRIX_WARNINGS})
@@ -80,7 +76,7 @@ function(kestrix_dos_objects outvar)
     else()
       add_custom_command(
         OUTPUT ${obj}
-        COMMAND ${KESTRIX_CLANG_MSP430} ${KESTRIX_DOS_CXX_FLAGS} -I${CMAKE_SOURCE_DIR} -MD
+        COMMAND ${KESTRIX_CLANG} ${KESTRIX_DOS_CXX_FLAGS} -I${CMAKE_SOURCE_DIR} -MD
                 -MF ${obj}.d -MT ${obj} -S ${src} -o ${obj}.msp430.s
         COMMAND kestrix-m430to86 ${obj}.msp430.s ${obj}.8086.s
         COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -c ${obj}.8086.s -o ${obj}

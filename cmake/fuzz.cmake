@@ -1,9 +1,25 @@
-# libFuzzer targets, built with clang (the host build uses g++), each run for
-# a bounded time as a test.
+# libFuzzer targets, built with clang 14 (KESTRIX_CLANG, cmake/clang.cmake;
+# the host build uses g++), each run for a bounded time as a test.
 #   kestrix_add_fuzzer(NAME SOURCE SECONDS [SOURCES files...] [FLAGS flags...]
 #                      [DEPENDS targets...] [ARGS libFuzzer options...])
 # builds the core, SOURCE and the further SOURCES with the FLAGS.
-find_program(KESTRIX_CLANGXX NAMES clang++ clang++-14)
+#
+# The fuzzers link clang's runtime (libclang-rt-14-dev): a trivial fuzzer is
+# linked first, and without it the targets are left unbuilt, with a warning.
+set(kestrix_fuzz_check ${CMAKE_BINARY_DIR}/CMakeFiles/kestrix_fuzz_check)
+file(WRITE ${kestrix_fuzz_check}/check.cpp
+     "#include <cstddef>\n#include <cstdint>\n"
+     "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+execute_process(
+  COMMAND ${KESTRIX_CLANG} -fsanitize=fuzzer,address,undefined ${kestrix_fuzz_check}/check.cpp
+          -o ${kestrix_fuzz_check}/check
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+set(KESTRIX_FUZZ_RUNTIME ON)
+if(NOT rc EQUAL 0)
+  set(KESTRIX_FUZZ_RUNTIME OFF)
+  set(kestrix_fuzz_error "${out}")
+endif()
+set(KESTRIX_FUZZ_UNBUILT)
 # The headers a target may include: one command compiles it whole, so it is
 # built again when any of them changes.
 file(GLOB_RECURSE KESTRIX_FUZZ_HEADERS CONFIGURE_DEPENDS
@@ -15,15 +31,15 @@ file(GLOB_RECURSE KESTRIX_FUZZ_HEADERS CONFIGURE_DEPENDS
 
 function(kestrix_add_fuzzer name source seconds)
   cmake_parse_arguments(arg "" "" "SOURCES;FLAGS;DEPENDS;ARGS" ${ARGN})
-  if(NOT KESTRIX_CLANGXX)
-    message(WARNING "clang++ not found: fuzz target ${name} is not built")
+  if(NOT KESTRIX_FUZZ_RUNTIME)
+    set(KESTRIX_FUZZ_UNBUILT ${KESTRIX_FUZZ_UNBUILT} ${name} PARENT_SCOPE)
     return()
   endif()
   set(out ${CMAKE_BINARY_DIR}/fuzz/${name})
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz
-    COMMAND ${KESTRIX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+    COMMAND ${KESTRIX_CLANG} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
             -I${CMAKE_SOURCE_DIR} ${KESTRIX_CORE_SOURCES} ${arg_SOURCES}
             ${CMAKE_SOURCE_DIR}/${source} ${arg_FLAGS} -o ${out}
     DEPENDS ${KESTRIX_CORE_SOURCES} ${arg_SOURCES} ${CMAKE_SOURCE_DIR}/${source} ${arg_DEPENDS}
@@ -43,3 +59,9 @@ file(GLOB KESTRIX_FUZZ_LISTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.
 foreach(f ${KESTRIX_FUZZ_LISTS})
   include(${f})
 endforeach()
+if(KESTRIX_FUZZ_UNBUILT)
+  list(JOIN KESTRIX_FUZZ_UNBUILT ", " names)
+  message(WARNING "fuzz targets not built: ${names}: clang ${KESTRIX_CLANG_VERSION} at "
+          "${KESTRIX_CLANG} links no fuzzer (libclang-rt-14-dev missing? scripts/setup.sh "
+          "installs it):\n${kestrix_fuzz_error}")
+endif()

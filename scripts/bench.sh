@@ -26,8 +26,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kestrix_com ticks keys kestrix-sim >/dev/null
+# Configure's messages still show (on standard error); the build's progress not.
+"$root/scripts/build.sh" --target kestrix_com ticks keys kestrix-sim >/dev/null
 
 echo "== Size"
 python3 "$root/tools/bench/size_report.py" "$build"
