@@ -52,9 +52,12 @@ CASES = [
     Case("VIDEODRV.BAT", "Video adapter CGACOLOR: display driver CGA.DRV", machine="cga"),
     Case("VIDEODRV.BAT", "Video adapter EGACOLOR: display driver EGA.DRV", machine="ega"),
     Case("VIDEODRV.BAT", "Video adapter VGACOLOR: display driver VGA.DRV", machine="vgaonly"),
-    # Enough environment space, too little, none.
-    Case("ENVSPACE.BAT", "bytes of environment space free: going on.", env_free=400),
-    Case("ENVSPACE.BAT", "bytes of environment space free; 100 are needed.", env_free=60),
+    # Enough environment space, too little, none; the figure is what is left
+    # with ENV itself set (ENV=53 takes 7 of the 60 bytes).
+    Case("ENVSPACE.BAT", "392 bytes of environment space free with ENV=392 set: going on.",
+         env_free=400),
+    Case("ENVSPACE.BAT", "Only 53 bytes of environment free with ENV=53 set; 100 are needed.",
+         env_free=60),
     Case("ENVSPACE.BAT", "The environment space is full.", env_free=5),
     # A setting by the processor class.
     Case("CPUCLASS.BAT", "CPU class: 80386 or later; 32-bit setting."),
@@ -80,6 +83,9 @@ CASES = [
 # Every line a sample can echo for a branch, so that a run that took two
 # branches, or another one, is caught as well.
 BRANCH_LINES = {c.expect for c in CASES}
+# The lines a sample echoes besides its branch's; nothing else may show (a
+# shell's message about a SET that failed, say).
+OTHER_LINES = {"Enlarge it with SHELL=C:\\COMMAND.COM /E:1024 /P in CONFIG.SYS."}
 
 
 def exit_stub(code):
@@ -156,6 +162,8 @@ class Samples(unittest.TestCase):
                 taken = [line for line in lines if any(line.endswith(b) for b in BRANCH_LINES)]
                 self.assertEqual(len(taken), 1, r.screen)
                 self.assertTrue(taken[0].endswith(case.expect), r.screen)
+                self.assertEqual([l for l in lines if l and l not in taken + list(OTHER_LINES)],
+                                 [], r.screen)
                 # The samples clean up the variables they use.
                 for name in ("VIDEO", "DRIVER", "ENV", "DISKSET", "KXPAD1", "KXPAD2"):
                     self.assertIsNone(r.env_value(name), name)
