@@ -4,7 +4,8 @@
 # KESTRIX.COM inside DOSBox-X: one ctest test per tests/dosbox_x/test_*.py
 # (label "dosbox-x"). A test reports "skipped" (exit code 77) when Node or
 # the npm package emulators (npm ci) is missing.
-set(testprogs_include ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc)
+set(testprogs_include ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc
+                     ${CMAKE_SOURCE_DIR}/tools/testprogs/report.inc)
 kestrix_asm_com(criterr_com CRITERR ${CMAKE_SOURCE_DIR}/tools/testprogs/criterr.S
                 ${testprogs_include})
 kestrix_asm_com(standin_com STANDIN ${CMAKE_SOURCE_DIR}/tools/testprogs/standin.S

@@ -203,27 +203,7 @@ write_report:
         int     $0x21
 9:      ret
 
-copy_z: lodsb
-        or      %al, %al
-        jz      1f
-        stosb
-        jmp     copy_z
-1:      ret
-
-put_hex2:
-        push    %ax
-        mov     $4, %cl
-        shr     %cl, %al
-        call    put_nibble
-        pop     %ax
-put_nibble:
-        and     $0x0F, %al
-        add     $'0', %al
-        cmp     $'9', %al
-        jbe     1f
-        add     $'A' - '0' - 10, %al
-1:      stosb
-        ret
+#include "report.inc"
 
 // ---------------------------------------------------------------------------
 // The INT 21h hook. Runs on the caller's stack with the caller's DS; all of

@@ -374,32 +374,7 @@ write_file:
         int     $0x21
 1:      ret
 
-copy_z: lodsb
-        or      %al, %al
-        jz      1f
-        stosb
-        jmp     copy_z
-1:      ret
-
-put_hex4:
-        push    %ax
-        mov     %ah, %al
-        call    put_hex2
-        pop     %ax
-put_hex2:
-        push    %ax
-        mov     $4, %cl
-        shr     %cl, %al
-        call    put_nibble
-        pop     %ax
-put_nibble:
-        and     $0x0F, %al
-        add     $'0', %al
-        cmp     $'9', %al
-        jbe     1f
-        add     $'A' - '0' - 10, %al
-1:      stosb
-        ret
+#include "report.inc"
 
 #include "child.inc"
 
