@@ -70,8 +70,7 @@ void checkHerc(Platform& pc, Qwik& q) {
     q.HERCMODEL = HGCPLUS;
     return;
   }
-  q.HERCMODEL =
-      pc.inpWhile(kHercStatus, 0x70, 0x50, kSamples) == kSamples ? HERCINCOLOR : HGCMONO;
+  q.HERCMODEL = pc.inpWhile(kHercStatus, 0x70, 0x50, kSamples) == kSamples ? HERCINCOLOR : HGCMONO;
 }
 
 // The row count, and the EGA BIOS's cursor emulation set for it.

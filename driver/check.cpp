@@ -1,6 +1,5 @@
 #include "driver/check.h"
 
-
 namespace kestrix {
 namespace {
 
@@ -111,8 +110,10 @@ constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +
 // including, `firstExcl` is set; it then clears `firstExcl` to the end.
 struct Rule {
   constexpr Rule(Chain first, Chain firstExcl, const char* msg)
-      : own(bitsOf(first, firstExcl)), later(bitsOf(firstExcl, Chain::kLength)),
-        firstExcl(firstExcl), msg(msg) {}
+      : own(bitsOf(first, firstExcl)),
+        later(bitsOf(firstExcl, Chain::kLength)),
+        firstExcl(firstExcl),
+        msg(msg) {}
   uint16_t own;    // the flags [first, firstExcl) as bits
   uint16_t later;  // the flags it clears
   Chain firstExcl;

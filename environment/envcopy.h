@@ -19,7 +19,9 @@ class EnvCopy final : public EnvBlock {
   // `bytes`: `capacity` bytes (at most kCapacity) of the program's own to
   // copy into.
   constexpr EnvCopy(uint8_t* bytes, uint16_t capacity)
-      : EnvBlock(0, 0, bytes), bytes_(bytes), capacity_(capacity < kCapacity ? capacity : kCapacity) {}
+      : EnvBlock(0, 0, bytes),
+        bytes_(bytes),
+        capacity_(capacity < kCapacity ? capacity : kCapacity) {}
 
   // Takes on the block of `len` bytes at seg:0000; nothing is read yet.
   // false, and holding no block, when it is larger than the capacity.
@@ -44,7 +46,7 @@ class EnvCopy final : public EnvBlock {
   uint16_t capacity_;
   Platform* pc_ = nullptr;
   uint16_t seg_ = 0;
-  uint16_t read_ = 0;  // the bytes copied so far: [0, read_)
+  uint16_t read_ = 0;         // the bytes copied so far: [0, read_)
   uint16_t changedFrom_ = 0;  // the changed bytes: [changedFrom_, changedTo_)
   uint16_t changedTo_ = 0;
 };

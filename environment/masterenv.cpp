@@ -21,9 +21,7 @@ class FarBlock final : public WindowBlock {
   void farWrite(uint16_t ofs, const void* src, uint16_t n) override {
     pc_.writeBlock(seg_, ofs, src, n);
   }
-  uint16_t farNonZeroEnd(uint16_t ofs, uint16_t n) override {
-    return pc_.nonZeroEnd(seg_, ofs, n);
-  }
+  uint16_t farNonZeroEnd(uint16_t ofs, uint16_t n) override { return pc_.nonZeroEnd(seg_, ofs, n); }
 
  private:
   Platform& pc_;

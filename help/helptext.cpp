@@ -14,7 +14,7 @@ constexpr unsigned kMaxBits = 15;  // the counts of a code in kHelpPacked
 // Powers of two: a multiplication or division by one of them shifts by a
 // variable count without a loop of single-bit shifts, which is all a 16-bit
 // processor without a barrel shifter has.
-constexpr uint16_t kPow2[16] = {1,   2,    4,    8,    16,   32,    64,    128,
+constexpr uint16_t kPow2[16] = {1,   2,   4,    8,    16,   32,   64,    128,
                                 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 
 HelpReader::HelpReader(char* text) : text_(text), at_{kHelpPacked + kHelpBitsAt, 0} {

@@ -86,10 +86,10 @@ struct Psp {
 
 // A DOS memory control block: the paragraph in front of each memory block.
 struct Mcb {
-  static constexpr uint16_t kType = 0;   // byte: kMiddle or kLast
-  static constexpr uint16_t kOwner = 1;  // word: the owner's PSP segment; 0: free
-  static constexpr uint16_t kParas = 3;  // word: the block's size in paragraphs
-  static constexpr uint16_t kName = 8;   // 8 bytes: the owner's name (DOS 4 and later)
+  static constexpr uint16_t kType = 0;      // byte: kMiddle or kLast
+  static constexpr uint16_t kOwner = 1;     // word: the owner's PSP segment; 0: free
+  static constexpr uint16_t kParas = 3;     // word: the block's size in paragraphs
+  static constexpr uint16_t kName = 8;      // 8 bytes: the owner's name (DOS 4 and later)
   static constexpr uint8_t kMiddle = 0x4D;  // 'M': another control block follows
   static constexpr uint8_t kLast = 0x5A;    // 'Z': the last one
 };

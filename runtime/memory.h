@@ -21,8 +21,7 @@ void requireLeastMemory(Platform& pc, uint16_t paras);
 // The bytes of the workspace below the stack of a block of `paras`
 // paragraphs (at least the least), at most `most`.
 inline uint16_t workspaceRoom(uint16_t paras, uint16_t most) {
-  const uint16_t room =
-      static_cast<uint16_t>((paras - (kWorkspaceAt + kStackBytes) / 16) << 4);
+  const uint16_t room = static_cast<uint16_t>((paras - (kWorkspaceAt + kStackBytes) / 16) << 4);
   return room < most ? room : most;
 }
 

@@ -57,7 +57,7 @@ class TextChannel {
 
  private:
   void put(const char* p, unsigned n);
-  bool flushBuffer();  // false on a failed write
+  bool flushBuffer();                    // false on a failed write
   bool send(const char* p, unsigned n);  // writes out at once; false on a failed write
 
   Console& con_;
@@ -70,8 +70,7 @@ class TextChannel {
 
 class Runtime {
  public:
-  explicit Runtime(Platform& pc)
-      : pc(pc), console(pc), keyboard(pc), output(console) {}
+  explicit Runtime(Platform& pc) : pc(pc), console(pc), keyboard(pc), output(console) {}
 
   // Console layer start-up: a video mode other than 0 to 3 and 7 clears
   // bit 0 of 0040:0087 and switches to mode 3; OUTPUT is bound to the

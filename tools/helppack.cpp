@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = kMinMatch + 127;  // length symbols 128..255
-constexpr int kMaxBits = 15;  // the counts the format holds per code
+constexpr int kMaxBits = 15;                // the counts the format holds per code
 // The longest codes the reader looks up in one step, for the literal/length
 // code and the distance code: no code is longer.
 constexpr int kLitBits = 8;

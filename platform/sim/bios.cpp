@@ -12,7 +12,6 @@ namespace kestrix {
 
 namespace {
 
-
 void setZero(Regs& r, bool on) {
   r.flags = static_cast<uint16_t>(on ? (r.flags | kZeroFlag) : (r.flags & ~kZeroFlag));
 }

@@ -216,8 +216,8 @@ Layout readLayout(const json& desc) {
   l.firstMcb = static_cast<uint16_t>(kNum.at(mem, "first_mcb", "memory", 0x100, 0x8000, 0x200));
   l.dosParas = static_cast<uint16_t>(kNum.at(mem, "dos_paras", "memory", 1, 0x8000, 256));
   l.shellParas = static_cast<uint16_t>(kNum.at(mem, "shell_paras", "memory", 16, 4096, 160));
-  l.programParas = static_cast<uint32_t>(kNum.at(mem, "program_paras", "memory", kLeastProgramParas,
-                                                 0xA000, 0));
+  l.programParas =
+      static_cast<uint32_t>(kNum.at(mem, "program_paras", "memory", kLeastProgramParas, 0xA000, 0));
 
   const json& env = section(desc, "environment");
   const std::string p = "environment";
@@ -341,16 +341,17 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
   const uint32_t programParas = l.programParas != 0 ? l.programParas : top - std::min(top, psp);
   if (programParas < kLeastProgramParas || psp + programParas > top) {
     std::ostringstream msg;
-    msg << std::hex << std::uppercase << "the blocks reach segment " << psp << "h, leaving no block of "
-        << std::max(programParas, kLeastProgramParas)
+    msg << std::hex << std::uppercase << "the blocks reach segment " << psp
+        << "h, leaving no block of " << std::max(programParas, kLeastProgramParas)
         << "h paragraphs for the program below the top of memory (" << top << "h)";
     fail("memory", msg.str());
   }
   const uint32_t progTop = psp + programParas;
   setMcb(m, l.firstMcb, Mcb::kMiddle, 0x0008, l.dosParas, names ? "SD" : "");
-  setMcb(m, static_cast<uint16_t>(shellMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.shellParas,
-         names ? "COMMAND" : "");
-  setMcb(m, static_cast<uint16_t>(envMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp), l.envParas, "");
+  setMcb(m, static_cast<uint16_t>(shellMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp),
+         l.shellParas, names ? "COMMAND" : "");
+  setMcb(m, static_cast<uint16_t>(envMcb), Mcb::kMiddle, static_cast<uint16_t>(shellPsp),
+         l.envParas, "");
   setMcb(m, static_cast<uint16_t>(progEnvMcb), Mcb::kMiddle, static_cast<uint16_t>(psp),
          static_cast<uint16_t>(progEnvParas), "");
   setMcb(m, static_cast<uint16_t>(progMcb), progTop < top ? Mcb::kMiddle : Mcb::kLast,
@@ -360,7 +361,8 @@ void layOut(SimMachine& m, const System& s, const Layout& l) {
     // pattern, so that a write past the program's block shows.
     setMcb(m, static_cast<uint16_t>(progTop), Mcb::kLast, 0x0008,
            static_cast<uint16_t>(top - progTop - 1), names ? "SC" : "");
-    for (uint32_t a = (progTop + 1) * 16; a < top * 16; ++a) m.mem[a] = static_cast<uint8_t>(0xA5 ^ a);
+    for (uint32_t a = (progTop + 1) * 16; a < top * 16; ++a)
+      m.mem[a] = static_cast<uint8_t>(0xA5 ^ a);
   }
 
   setPsp(m, static_cast<uint16_t>(shellPsp), static_cast<uint16_t>(top),

@@ -203,12 +203,10 @@ json preset(const json& given) {
                 {"ega_font_size", 14},
                 {"ega_info", mono ? 0x62 : 0x60}};
   if (a == "vga")
-    return json{{"mode", mono ? 7 : 3},
-                {"dcc", {{"active", mono ? VGAMONO : VGACOLOR}, {"alternate", 0}}},
-                {"ega", ega},
-                {"ega_rows", 24},
-                {"ega_font_size", 16},
-                {"ega_info", mono ? 0x62 : 0x60}};
+    return json{
+        {"mode", mono ? 7 : 3}, {"dcc", {{"active", mono ? VGAMONO : VGACOLOR}, {"alternate", 0}}},
+        {"ega", ega},           {"ega_rows", 24},
+        {"ega_font_size", 16},  {"ega_info", mono ? 0x62 : 0x60}};
   if (a == "mcga")
     return json{{"mode", 3},
                 {"dcc", {{"active", mono ? MCGAMONO : MCGACOLOR}, {"alternate", 0}}},

@@ -59,10 +59,10 @@ Expected model(const std::string& tail) {
   // Every other option is a whole word with a blank after it, recognised
   // once; the pieces not taken are the leftover word, run together.
   static const char* const kOptions[] = {
-      "DEBUG", "-V",  "+V",  "+E",    "-E",    "+S",   "-S",   "+SYS",  "-SYS",  "+P",
-      "-P",    "+CPU", "-CPU", "+RC",  "-RC",   "+VER", "-VER", "+SV",   "-SV",   "+KBD",
-      "-KBD",  "+TENV", "-TENV", "+ENV", "-ENV", "+DRVA", "-DRVA", "+DRVB", "-DRVB", "+DRVC",
-      "-DRVC", "+DRVD", "-DRVD"};
+      "DEBUG", "-V",    "+V",    "+E",    "-E",    "+S",   "-S",   "+SYS",  "-SYS",
+      "+P",    "-P",    "+CPU",  "-CPU",  "+RC",   "-RC",  "+VER", "-VER",  "+SV",
+      "-SV",   "+KBD",  "-KBD",  "+TENV", "-TENV", "+ENV", "-ENV", "+DRVA", "-DRVA",
+      "+DRVB", "-DRVB", "+DRVC", "-DRVC", "+DRVD", "-DRVD"};
   Expected x;
   size_t i = 0;
   while (i < cmd.size()) {
@@ -120,10 +120,10 @@ Expected model(const std::string& tail) {
   // order, keeps the errorlevel; the later ones go, with a message.
   if (f["ERRLEVEL"]) {
     const std::vector<std::vector<std::string>> groups = {
-        {"DRIVEA"}, {"DRIVEB"}, {"DRIVEC"}, {"DRIVED"}, {"TOTAL_ENVSPACE"}, {"ENVSPACE"},
-        {"KBD"},    {"VER"},    {"SYS", "CPU"},         {"VID", "RC", "PROMPT"}};
-    const char* const kMessages[] = {
-        "+D", "+D", "+D", "+D", "+TENV", "+ENV", "+KBD", "+VER", nullptr};
+        {"DRIVEA"},   {"DRIVEB"}, {"DRIVEC"}, {"DRIVED"},     {"TOTAL_ENVSPACE"},
+        {"ENVSPACE"}, {"KBD"},    {"VER"},    {"SYS", "CPU"}, {"VID", "RC", "PROMPT"}};
+    const char* const kMessages[] = {"+D",   "+D",   "+D",   "+D",   "+TENV",
+                                     "+ENV", "+KBD", "+VER", nullptr};
     for (size_t g = 0; g + 1 < groups.size(); ++g) {
       bool on = false;
       for (const auto& n : groups[g]) on = on || f[n];
@@ -163,16 +163,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Expected x = model(tail);
   require(std::string(left.s, left.len) == x.left);
-  const std::map<std::string, bool> got = {
-      {"DEBUG", o.DO_DEBUG},        {"ERRLEVELDEBUG", o.ERRLEVELDEBUG},
-      {"VID", o.DO_VID},            {"RC", o.DO_RC},
-      {"ERRLEVEL", o.DO_ERRLEVEL},  {"SHORT", o.DO_SHORT},
-      {"SYS", o.DO_SYS},            {"PROMPT", o.DO_PROMPT},
-      {"CPU", o.DO_CPU},            {"VER", o.DO_VER},
-      {"SHORT_VER", o.DO_SHORT_VER}, {"KBD", o.DO_KBD},
-      {"TOTAL_ENVSPACE", o.DO_TOTAL_ENVSPACE}, {"ENVSPACE", o.DO_ENVSPACE},
-      {"DRIVEA", o.DO_DRIVE[0]},    {"DRIVEB", o.DO_DRIVE[1]},
-      {"DRIVEC", o.DO_DRIVE[2]},    {"DRIVED", o.DO_DRIVE[3]}};
+  const std::map<std::string, bool> got = {{"DEBUG", o.DO_DEBUG},
+                                           {"ERRLEVELDEBUG", o.ERRLEVELDEBUG},
+                                           {"VID", o.DO_VID},
+                                           {"RC", o.DO_RC},
+                                           {"ERRLEVEL", o.DO_ERRLEVEL},
+                                           {"SHORT", o.DO_SHORT},
+                                           {"SYS", o.DO_SYS},
+                                           {"PROMPT", o.DO_PROMPT},
+                                           {"CPU", o.DO_CPU},
+                                           {"VER", o.DO_VER},
+                                           {"SHORT_VER", o.DO_SHORT_VER},
+                                           {"KBD", o.DO_KBD},
+                                           {"TOTAL_ENVSPACE", o.DO_TOTAL_ENVSPACE},
+                                           {"ENVSPACE", o.DO_ENVSPACE},
+                                           {"DRIVEA", o.DO_DRIVE[0]},
+                                           {"DRIVEB", o.DO_DRIVE[1]},
+                                           {"DRIVEC", o.DO_DRIVE[2]},
+                                           {"DRIVED", o.DO_DRIVE[3]}};
   require(got == x.flags);
   // A message is one line between line ends, followed by an empty line (a
   // line as wide as the screen wraps: one line end more on the console).
@@ -183,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end > at) lines.push_back(pc.console.substr(at, end - at));
     at = end + 2;
   }
-  require(lines == (x.message.empty() ? std::vector<std::string>{}
-                                      : std::vector<std::string>{x.message}));
+  require(lines ==
+          (x.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{x.message}));
   if (!x.message.empty()) {
     require(pc.console.rfind("\r\n", 0) == 0);
     require(pc.console.compare(pc.console.size() - 4, 4, "\r\n\r\n") == 0);

@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned step = 0; step < 64 && !in.done(); ++step) {
     BufferBlock whole(blk, static_cast<uint16_t>(len));
     WindowedBuffer window(blk, static_cast<uint16_t>(len));
-    EnvBlock& e = medium == 0 ? static_cast<EnvBlock&>(whole)
+    EnvBlock& e = medium == 0   ? static_cast<EnvBlock&>(whole)
                   : medium == 1 ? static_cast<EnvBlock&>(window)
                                 : copy;
     const uint8_t op = in.byte() % 4;

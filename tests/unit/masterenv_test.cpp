@@ -67,7 +67,7 @@ std::string get(Bytes& b, const std::string& name) {
 bool set(Bytes& b, const std::string& name, const std::string& value) {
   BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
   return blockops::blockSet(e, ST255().assign(name.data(), unsigned(name.size())),
-                         ST255().assign(value.data(), unsigned(value.size())));
+                            ST255().assign(value.data(), unsigned(value.size())));
 }
 
 // ---- walking and free space ----
@@ -496,6 +496,7 @@ TEST_P(TpenvLocate, FindsTheRightBlock) {
 
 // The decoy shows that INT 2Eh was followed, the shell that the parent
 // chain was; a broken chain (Cycle) leaves INT 2Eh alone to find a block.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Routes, TpenvLocate,
     ::testing::Values(
@@ -556,6 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
       std::string n;
       for (const char* p = i.param.what; *p; ++p)
         n += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+      // clang-format on
       return n;
     });
 

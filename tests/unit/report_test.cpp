@@ -2,12 +2,11 @@
 // the monitor question, rows and columns, and how errLevel is composed.
 #include "detect/report.h"
 
-#include "detect/machineid.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "detect/machineid.h"
 #include "platform/sim/builder.h"
 #include "platform/sim/harness.h"
 
