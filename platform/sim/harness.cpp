@@ -19,6 +19,8 @@ BothObserver secondObserver;
 SimRun runHost(SimMachine& m, const std::string& commandTail) {
   m.setCommandTail(commandTail);
   m.costs = {};
+  m.intLog.clear();
+  m.portLog.clear();
   SimPlatform pc(m);
   SimRun run;
   try {

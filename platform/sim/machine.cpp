@@ -42,7 +42,9 @@ uint8_t SimMachine::portIn(uint16_t port) {
   auto it = ports.find(port);
   if (it == ports.end() || !it->second.in)
     throw SimUnmodelled("IN from port " + hex(port, 3) + "h: the machine does not model it");
-  return it->second.in();
+  const uint8_t value = it->second.in();
+  portLog.push_back({port, value});
+  return value;
 }
 
 void SimMachine::portOut(uint16_t port, uint8_t value) {

@@ -74,12 +74,19 @@ class SimMachine {
   void setBytes(uint16_t seg, uint16_t ofs, const std::string& bytes);
 
   // I/O ports. A read or write that no handler takes is not modelled
-  // (SimUnmodelled); a port where nothing answers is one of openBus.
+  // (SimUnmodelled); a port where nothing answers is one of openBus. Every
+  // read is logged (port and value), so that tests can see what was read.
   struct Port {
     std::function<uint8_t()> in;
     std::function<void(uint8_t)> out;
   };
   std::map<uint16_t, Port> ports;
+  struct PortRead {
+    uint16_t port;
+    uint8_t value;
+    bool operator==(const PortRead&) const = default;
+  };
+  std::vector<PortRead> portLog;
   uint8_t portIn(uint16_t port);
   void portOut(uint16_t port, uint8_t value);
   static Port openBus();  // reads FFh, writes are lost
@@ -89,7 +96,8 @@ class SimMachine {
   // model (notModelled). A function that the machine's BIOS or DOS lacks,
   // where the call comes back with the registers as they went in, is said
   // so: leaveUnanswered. Every call is logged (vector, AX and BX on entry)
-  // so that tests can see what was asked.
+  // so that tests can see what was asked. A run of the program starts this
+  // log and portLog afresh.
   using Service = std::function<void(Regs&)>;
   std::map<std::pair<uint8_t, uint8_t>, Service> services;
   void onInt(uint8_t vector, uint8_t ah, Service s) { services[{vector, ah}] = std::move(s); }
@@ -99,6 +107,7 @@ class SimMachine {
   struct IntCall {
     uint8_t vector;
     uint16_t ax, bx;
+    bool operator==(const IntCall&) const = default;
   };
   std::vector<IntCall> intLog;
   // `buffer`: the program's own memory that DS:DX names, when the program

@@ -376,6 +376,8 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
   if (image.size() > kMaxComSize)
     throw std::runtime_error("the program is larger than 65,280 bytes");
   m.costs = {};
+  m.intLog.clear();
+  m.portLog.clear();
   const uint16_t psp = m.psp;
   // DOS loads a .COM when the file, its PSP and 256 bytes fit in the block,
   // and sets SP to the block's top, at most FFFEh, with a zero word there.

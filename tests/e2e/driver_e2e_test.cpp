@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ bool endsWith(const std::string& s, const std::string& end) {
 }
 
 const char kTitle[] = "KESTRIX Ver. 1.91";
+const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
 // The default machine with an ENV variable left by an earlier run.
 nlohmann::json machineWithEnv() {
@@ -127,31 +129,87 @@ TEST(Driver, FailingStandardOutputIsARunTimeErrorNotASuccess) {
   EXPECT_TRUE(contains(r.screen, "Runtime error 101"));
 }
 
-TEST(Driver, AnyCommandTailEnds) {
-  // Tails of the full 127 bytes: every byte value, control characters and
-  // codes above 127 included, and options glued together by such bytes.
-  std::vector<std::string> tails;
-  for (int start = 0; start < 256; start += 127) {
-    std::string tail;
-    for (int i = 0; i < 127; ++i) tail += static_cast<char>((start + i * 7) & 0xFF);
-    tails.push_back(tail);
-  }
+// 127 bytes from `first` on, each 7 more than the one before (modulo 256):
+// every byte value, control characters and codes above 127 included.
+std::string everySeventhByte(int first) {
+  std::string tail;
+  for (int i = 0; i < 127; ++i) tail += static_cast<char>((first + i * 7) & 0xFF);
+  return tail;
+}
+
+// Options glued together by control characters, codes above 127 and
+// punctuation, 127 bytes; `shift` turns both lists, so that each tail glues
+// other pairs.
+std::string gluedOptions(unsigned shift) {
   const char* glue[] = {"\x01", "\x1F", "\xFF", "\x80", "\t", "=", "/"};
   const char* tokens[] = {"EDEBUG/", "+E", "DEBUG", "+SYS", "+ENV", "+DRVA", "+P", "NP", "\xE0"};
-  for (unsigned g = 0; g < std::size(glue); ++g) {
+  std::string tail;
+  for (unsigned i = 0; tail.size() < 127; ++i)
+    tail +=
+        tokens[(i + shift) % std::size(tokens)] + std::string(glue[(i + shift) % std::size(glue)]);
+  return tail.substr(0, 127);
+}
+
+// Hostile command tails of the full 127 bytes (DOS keeps 126), each with the
+// plain arguments whose run it must equal (exit code, standard output,
+// console text, environment) and a line that run shows. Control characters
+// part words, whatever else stands in a word is taken as it is, and an
+// option counts only as a whole word.
+TEST(Driver, HostileTailsRunAsTheirPlainArguments) {
+  const char kEnvMessage[] = "When using +E, no other options are allowed with +ENV.";
+  const std::vector<std::string> kEnvReport = {"EDEBUG", "+ENV", "+SYS"};  // 464 bytes free
+  const struct {
+    const char* what;
     std::string tail;
-    for (unsigned i = 0; tail.size() < 127; ++i)
-      tail += tokens[(i + g) % std::size(tokens)] + std::string(glue[(i + g) % std::size(glue)]);
-    tails.push_back(tail.substr(0, 127));
-  }
-  tails.push_back(std::string(127, ' '));
-  tails.push_back(" EDEBUG/" + std::string(119, '9'));
-  for (const std::string& tail : tails) {
+    std::vector<std::string> plain;
+    int exitCode;
+    const char* shows;  // on standard output or the console, or a variable
+  } cases[] = {
+      // The words of every byte above 32, upper case, make one name of 20.
+      {"bytes from 00h",
+       everySeventhByte(0),
+       {"#*18?FMT[BIPW~\x85\x8C\x93\x9A\xA1\xA8"},
+       0,
+       "\xA1\xA8=VGACOLOR"},
+      {"bytes from 7Fh",
+       everySeventhByte(127),
+       {"\x7F\x86\x8D\x94\x9B\xA2\xA9\xB0\xB7\xBE\xC5\xCC\xD3\xDA\xE1\xE8\xEF\xF6\xFD'"},
+       0,
+       "\xFD'=VGACOLOR"},
+      {"bytes from FEh", everySeventhByte(254), {"A=B"}, 0, kBadName},
+      // The errorlevel test mode's debug report; where +ENV stands as a whole
+      // word, the free bytes are the errorlevel and the parser's message
+      // names +ENV.
+      {"glued from EDEBUG/ 01h", gluedOptions(0), {"EDEBUG/0"}, 0, "\r\nErrorlevel: 0\r\n"},
+      {"glued from +E 1Fh", gluedOptions(1), {"EDEBUG/0"}, 0, "\r\nErrorlevel: 0\r\n"},
+      {"glued from DEBUG FFh", gluedOptions(2), {"EDEBUG/0"}, 0, "\r\nErrorlevel: 0\r\n"},
+      {"glued from +SYS 80h", gluedOptions(3), {"EDEBUG/0"}, 0, "\r\nErrorlevel: 0\r\n"},
+      {"glued from +ENV tab", gluedOptions(4), kEnvReport, 464 & 0xFF, kEnvMessage},
+      {"glued from +DRVA =", gluedOptions(5), {"EDEBUG/0"}, 0, "\r\nErrorlevel: 0\r\n"},
+      {"glued from +P /", gluedOptions(6), kEnvReport, 464 & 0xFF, kEnvMessage},
+      {"blanks alone", std::string(127, ' '), {}, 0, "Esc:quit"},
+      {"119 digits",
+       " EDEBUG/" + std::string(119, '9'),
+       {"EDEBUG/51711"},
+       51711 & 0xFF,
+       "\r\nErrorlevel: 51711\r\n"},
+  };
+  const std::deque<int> keys = parseKeys("{ESC}{ESC}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     SimMachine m;
     buildMachine(m, defaultMachine());
-    m.keys = parseKeys("{ESC}{ESC}");
-    SimRun r = runProgram(m, tail);
-    EXPECT_GE(r.exitCode, 0);
+    m.keys = keys;
+    const SimRun r = runProgram(m, c.tail);
+    const SimRun plain = runOn(defaultMachine(), c.plain, keys);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(plain.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.conLog, plain.conLog);
+    EXPECT_EQ(r.env, plain.env);
+    std::string shown = r.out + r.conLog;
+    for (const std::string& s : r.env) shown += s + "\n";
+    EXPECT_TRUE(contains(shown, c.shows)) << c.shows;
   }
 }
 

@@ -1,10 +1,13 @@
 // Whole runs asking for drives: two drives in variable mode, one in
-// errorlevel mode, and every drive of the classification table as drive C.
+// errorlevel mode, and one drive of each class of result as drive C (the
+// unit tests classify every row of the table).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "drive_cases.h"
 #include "platform/sim/builder.h"
@@ -38,18 +41,25 @@ TEST(DrivesRun, VariablesAndExitCode) {
   for (auto [opt, code] : exits) EXPECT_EQ(runOn(desc, {"+E", opt}).exitCode, code) << opt;
 }
 
+std::vector<DriveCase> wholeRunRows() {
+  std::vector<DriveCase> rows;
+  std::copy_if(std::begin(kDriveCases), std::end(kDriveCases), std::back_inserter(rows),
+               [](const DriveCase& c) { return c.runWhole; });
+  return rows;
+}
+
 class DriveRun : public testing::TestWithParam<DriveCase> {};
 
 TEST_P(DriveRun, VariableAndExitCode) {
   const DriveCase& c = GetParam();
   json desc = defaultMachine();
-  desc["drives"] = {{"C", c.drive}};
+  desc["drives"] = {{"C", c.drive()}};
   const SimRun v = runOn(desc, {"+DRVC"});
   EXPECT_EQ(v.env.back(), std::string("C=") + c.desc);
   EXPECT_EQ(runOn(desc, {"+E", "+DRVC"}).exitCode, c.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drives, DriveRun, testing::ValuesIn(kDriveCases));
+INSTANTIATE_TEST_SUITE_P(Drives, DriveRun, testing::ValuesIn(wholeRunRows()));
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <sstream>
 
 #include "platform/memory.h"
@@ -62,6 +63,52 @@ long firstDifference(const SimMachine& a, const SimMachine& b, bool ended) {
   return -1;
 }
 
+std::string shown(const SimMachine::IntCall& c) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "INT %02Xh AX=%04Xh BX=%04Xh", c.vector, c.ax, c.bx);
+  return buf;
+}
+std::string shown(const SimMachine::PortRead& r) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "IN %03Xh gave %02Xh", r.port, r.value);
+  return buf;
+}
+
+// The first entry at which two logs differ, as a line; empty when they agree.
+template <typename T>
+std::string firstDifferent(const char* what, std::span<const T> host, std::span<const T> com) {
+  const auto [h, c] = std::mismatch(host.begin(), host.end(), com.begin(), com.end());
+  if (h == host.end() && c == com.end()) return "";
+  std::ostringstream line;
+  line << "  " << what << " " << (h - host.begin()) + 1 << " (of " << host.size() << " and "
+       << com.size() << "): host build " << (h != host.end() ? shown(*h) : "none")
+       << ", KESTRIX.COM " << (c != com.end() ? shown(*c) : "none") << "\n";
+  return line.str();
+}
+
+// KESTRIX.COM's platform asks DOS for its version (INT 21h 30h) before the
+// program starts and ends it with INT 21h 4Ch; the host build's platform
+// makes neither call (the vectors 1Bh, 23h and 24h are taken over and given
+// back in memory, by no call). The interrupt calls of both builds are
+// compared less those two; a run that stopped for a key has no end call.
+std::string callDifferences(const SimMachine& host, const SimMachine& twin, bool ended) {
+  const std::vector<SimMachine::IntCall>& com = twin.intLog;
+  size_t first = 0, end = com.size();
+  std::string out;
+  if (end > first && com[first].vector == 0x21 && (com[first].ax >> 8) == 0x30)
+    ++first;
+  else
+    out += "  KESTRIX.COM's start: no INT 21h 30h first\n";
+  if (ended) {
+    if (end > first && com[end - 1].vector == 0x21 && (com[end - 1].ax >> 8) == 0x4C)
+      --end;
+    else
+      out += "  KESTRIX.COM's end: no INT 21h 4Ch last\n";
+  }
+  return out + firstDifferent("interrupt call", std::span(host.intLog),
+                              std::span(com).subspan(first, end - first));
+}
+
 // One line for each of `what` that differs.
 struct Lines {
   std::ostringstream out;
@@ -90,7 +137,8 @@ std::string differences(const SimMachine& host, const SimMachine& twin, const Bo
   d.same("screen", h.screen, c.screen);
   d.same("console text", h.conLog, c.conLog);
   d.same("keys left", host.keys, twin.keys);
-  d.same("port reads", h.costs.portReads, c.costs.portReads);
+  d.out << callDifferences(host, twin, !c.keysExhausted);
+  d.out << firstDifferent("port read", std::span(host.portLog), std::span(twin.portLog));
   if (c.costs.stackBytes > kStackBytes)
     d.out << "  stack: KESTRIX.COM used " << c.costs.stackBytes << " bytes, more than its room of "
           << kStackBytes << "\n";

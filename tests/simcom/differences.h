@@ -17,8 +17,10 @@ const std::vector<uint8_t>& comImage();
 
 // Every way in which the two runs differ, a line each; empty when they
 // agree. Compared: exit code, standard output, screen, console text, keys
-// left, port reads, every byte of the master environment block and the
-// memory outside the program.
+// left, the interrupt calls in order (vector, AX and BX; KESTRIX.COM's own
+// start and end calls left out), the port reads in order (port and value),
+// every byte of the master environment block and the memory outside the
+// program. A line about the calls or the reads names the first that differs.
 std::string differences(const SimMachine& host, const SimMachine& twin, const BothRuns& b);
 
 // The machine library, by file name, in name order.

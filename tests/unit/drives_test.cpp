@@ -49,7 +49,7 @@ class DriveClass : public testing::TestWithParam<DriveCase> {};
 TEST_P(DriveClass, DescriptionAndCode) {
   const DriveCase& c = GetParam();
   SimMachine m;
-  installDisks(m, {{"drives", {{"C", c.drive}}}});
+  installDisks(m, {{"drives", {{"C", c.drive()}}}});
   auto [desc, code] = classifyC(m);
   EXPECT_EQ(desc, c.desc);
   EXPECT_EQ(code, c.code);

@@ -221,14 +221,21 @@ def stop(proc):
 
 class Xvfb:
     """A private X server: Xvfb picks a free display number itself
-    (-displayfd) and writes it to a pipe, read here within `timeout` seconds."""
+    (-displayfd) and writes it to a pipe, read here within `timeout` seconds.
+
+    It never resets (-noreset). By default an X server resets whenever its
+    last client leaves, and a client connecting in that moment is refused:
+    DOSBox's SDL opens the display, closes it and at once opens it again, so
+    with the window searches (short clients too) it now and then found no
+    display and ended before its window showed, the more often the busier
+    the host."""
 
     def __init__(self, screen="1024x768x24", timeout=15):
         if shutil.which("Xvfb") is None:
             raise EmulatorError("no Xvfb")
         rfd, wfd = os.pipe()
         self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen,
-                                      "-nolisten", "tcp"], pass_fds=(wfd,),
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(wfd,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
         os.close(wfd)
@@ -256,9 +263,9 @@ class Xvfb:
 
 class Window:
     """A program's window on an X display, found by its title and typed into
-    with xdotool. open() starts the program and waits for the window: on a
-    busy host a window now and then never appears, and the program is then
-    started afresh, up to `tries` times in all."""
+    with xdotool. open() starts the program and waits for the window; a
+    program that ends or shows none in time is started afresh, up to `tries`
+    times in all."""
 
     def __init__(self, display, title):
         self.display, self.title, self.id = display, title, None
@@ -287,7 +294,9 @@ class Window:
                     return proc
                 time.sleep(0.2)
             stop(proc)
-        raise EmulatorError("no %s window appeared on %s" % (self.title, self.display))
+        said = proc.stdout.read().decode("latin-1", "replace") if proc.stdout else ""
+        raise EmulatorError("no %s window appeared on %s; the last try said:\n%s" %
+                            (self.title, self.display, said))
 
     def key(self, *names, pause=0.6):
         """Presses each X key name in turn (Escape, Down, space, ctrl+Break)."""
