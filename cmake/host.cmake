@@ -79,3 +79,22 @@ add_test(NAME figures_doc
 add_executable(kestrix-sim ${CMAKE_SOURCE_DIR}/tools/kestrix_sim.cpp)
 target_compile_options(kestrix-sim PRIVATE ${KESTRIX_WARNINGS})
 target_link_libraries(kestrix-sim PRIVATE kestrix_simpc)
+
+# The C++ as .clang-format has it, checked by the clang-format the style was
+# written for.
+find_program(KESTRIX_CLANG_FORMAT NAMES clang-format-14)
+if(KESTRIX_CLANG_FORMAT)
+  file(GLOB_RECURSE KESTRIX_FORMATTED CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/common/*.cpp ${CMAKE_SOURCE_DIR}/common/*.h
+       ${CMAKE_SOURCE_DIR}/detect/*.cpp ${CMAKE_SOURCE_DIR}/detect/*.h
+       ${CMAKE_SOURCE_DIR}/driver/*.cpp ${CMAKE_SOURCE_DIR}/driver/*.h
+       ${CMAKE_SOURCE_DIR}/environment/*.cpp ${CMAKE_SOURCE_DIR}/environment/*.h
+       ${CMAKE_SOURCE_DIR}/help/*.cpp ${CMAKE_SOURCE_DIR}/help/*.h
+       ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.h
+       ${CMAKE_SOURCE_DIR}/runtime/*.cpp ${CMAKE_SOURCE_DIR}/runtime/*.h
+       ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h
+       ${CMAKE_SOURCE_DIR}/tools/*.cpp ${CMAKE_SOURCE_DIR}/tools/*.h)
+  add_test(NAME format COMMAND ${KESTRIX_CLANG_FORMAT} --dry-run -Werror ${KESTRIX_FORMATTED})
+else()
+  message(WARNING "clang-format-14 not found: the format test is left out (scripts/setup.sh installs it)")
+endif()

@@ -6,8 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(cmake g++ ninja-build libgtest-dev libgmock-dev nlohmann-json3-dev clang-14
-          libclang-rt-14-dev libunicorn-dev dosbox dosfstools mtools xvfb xdotool imagemagick
-          python3)
+          clang-format-14 libclang-rt-14-dev libunicorn-dev dosbox dosfstools mtools xvfb xdotool
+          imagemagick python3)
 command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do

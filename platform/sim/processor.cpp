@@ -51,7 +51,7 @@ struct Cpu {
   bool rotatedWide = false, rotatedCf = false, rotatedOf = false;
   Begun begun;
   Clocks8088 clocks;
-  bool ended = false;  // the program ended, ran out of keys or was stopped
+  bool ended = false;      // the program ended, ran out of keys or was stopped
   std::string unmodelled;  // a call or port the machine does not model, thrown after the run
 
   Cpu(SimMachine& machine, SimRun& r) : m(machine), run(r) {}
@@ -370,7 +370,8 @@ namespace {
 // Loads `image` behind the PSP of `m` and runs it from `entry` with the
 // general registers of `in` (the segments are the PSP's, SP at the top of
 // its block, at most FFFEh, with a zero word on the stack, so that a RET
-// ends the run at PSP:0000) until it ends. Fills `run` and gives back the registers as they stood at the end.
+// ends the run at PSP:0000) until it ends. Fills `run` and gives back the registers as they stood
+// at the end.
 Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
              uint64_t maxInstructions, SimRun& run) {
   if (image.size() > kMaxComSize)

@@ -32,7 +32,8 @@ std::string printable(const std::string& s) {
 std::string keyText(const std::deque<int>& keys) {
   std::string out;
   for (int k : keys)
-    out += k == SimMachine::kCtrlBreak ? std::string("{BREAK}") : printable(std::string(1, char(k)));
+    out +=
+        k == SimMachine::kCtrlBreak ? std::string("{BREAK}") : printable(std::string(1, char(k)));
   return out;
 }
 
