@@ -88,8 +88,8 @@ for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD" "-V +ENV" "NP"; do
   # shellcheck disable=SC2086
   printf '%-28s %9s instructions\n' "$line" "$(instructions $line)"
 done
-one=$(instructions +SYS)
-two=$(instructions +SYS +TENV)
+one=$(instructions --env-size 1088 +SYS)   # DOSBox's block, as the developer document counts it
+two=$(instructions --env-size 1088 +SYS +TENV)
 printf '%-28s %9s instructions\n' "each further variable" $((two - one))
 one=$(instructions --env-size 32768 +SYS)
 two=$(instructions --env-size 32768 +SYS +CPU)
