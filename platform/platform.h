@@ -6,6 +6,22 @@
 // reaches the machine through nothing else.
 #pragma once
 
+// The register record's layout, which platform/dos/intr.S reads by these
+// offsets (plain #defines: the assembly includes this header too); the
+// static_asserts below hold them to struct Regs.
+#define KX_REGS_AX 0
+#define KX_REGS_BX 2
+#define KX_REGS_CX 4
+#define KX_REGS_DX 6
+#define KX_REGS_BP 8
+#define KX_REGS_SI 10
+#define KX_REGS_DI 12
+#define KX_REGS_DS 14
+#define KX_REGS_ES 16
+#define KX_REGS_FLAGS 18
+
+#ifndef __ASSEMBLER__
+#include <stddef.h>
 #include <stdint.h>
 
 namespace kestrix {
@@ -45,6 +61,13 @@ struct Regs {
   Regs() : ax(0), bx(0), cx(0), dx(0) {}
 };
 #pragma GCC diagnostic pop
+
+static_assert(offsetof(Regs, ax) == KX_REGS_AX && offsetof(Regs, bx) == KX_REGS_BX &&
+                  offsetof(Regs, cx) == KX_REGS_CX && offsetof(Regs, dx) == KX_REGS_DX &&
+                  offsetof(Regs, bp) == KX_REGS_BP && offsetof(Regs, si) == KX_REGS_SI &&
+                  offsetof(Regs, di) == KX_REGS_DI && offsetof(Regs, ds) == KX_REGS_DS &&
+                  offsetof(Regs, es) == KX_REGS_ES && offsetof(Regs, flags) == KX_REGS_FLAGS,
+              "platform/dos/intr.S reads the register record by the KX_REGS_ offsets");
 
 inline constexpr uint16_t kCarryFlag = 0x0001;
 inline constexpr uint16_t kZeroFlag = 0x0040;
@@ -134,3 +157,4 @@ class Platform {
 // that each platform calls, defined by the driver (driver/kestrix.cpp). It
 // stays outside the project namespace.
 [[noreturn]] void kestrixMain(kestrix::Platform& pc);
+#endif

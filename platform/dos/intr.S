@@ -2,8 +2,9 @@
 // handlers. Called from the translated core: arguments in AX, DX, SI, CX
 // (MSP430's r12 to r15); DI and the near words kx_r4 ... kx_r9 are kept.
 //
-// Register record (struct Regs): AX 0, BX 2, CX 4, DX 6, BP 8, SI 10,
-// DI 12, DS 14, ES 16, flags 18.
+// The register record (struct Regs) is read by the offsets of
+// platform/platform.h, which the C++ holds to the structure.
+#include "platform/platform.h"
 
         .code16
         .arch   i8086
@@ -17,16 +18,16 @@ kx_intr:
         movb    %al, .Lint_nn + 1       # patch the vector into the INT below
         pushw   %dx                     # the record
         movw    %dx, %di
-        movb    18(%di), %al
+        movb    KX_REGS_FLAGS(%di), %al
         shrb    $1, %al                 # CF := bit 0 of r.flags
-        movw    0(%di), %ax             # nothing below changes the flags
-        movw    2(%di), %bx
-        movw    4(%di), %cx
-        movw    6(%di), %dx
-        movw    8(%di), %bp
-        movw    10(%di), %si
-        movw    16(%di), %es
-        movw    12(%di), %di
+        movw    KX_REGS_AX(%di), %ax    # nothing below changes the flags
+        movw    KX_REGS_BX(%di), %bx
+        movw    KX_REGS_CX(%di), %cx
+        movw    KX_REGS_DX(%di), %dx
+        movw    KX_REGS_BP(%di), %bp
+        movw    KX_REGS_SI(%di), %si
+        movw    KX_REGS_ES(%di), %es
+        movw    KX_REGS_DI(%di), %di
         jmp     .Lint_nn                # a jump: the patched byte is fetched anew
 .Lint_nn:
         int     $0
@@ -39,16 +40,16 @@ kx_intr:
         popw    %ds
         movw    %sp, %bp
         movw    8(%bp), %di             # r
-        movw    %ax, 0(%di)
-        movw    %bx, 2(%di)
-        movw    %cx, 4(%di)
-        movw    %dx, 6(%di)
-        movw    %si, 10(%di)
-        movw    %es, 16(%di)
-        popw    8(%di)                  # BP
-        popw    12(%di)                 # DI
-        popw    14(%di)                 # DS
-        popw    18(%di)                 # flags
+        movw    %ax, KX_REGS_AX(%di)
+        movw    %bx, KX_REGS_BX(%di)
+        movw    %cx, KX_REGS_CX(%di)
+        movw    %dx, KX_REGS_DX(%di)
+        movw    %si, KX_REGS_SI(%di)
+        movw    %es, KX_REGS_ES(%di)
+        popw    KX_REGS_BP(%di)
+        popw    KX_REGS_DI(%di)
+        popw    KX_REGS_DS(%di)
+        popw    KX_REGS_FLAGS(%di)
         popw    %dx                     # the record's place
         pushw   %ds
         popw    %es
