@@ -18,9 +18,7 @@ BothObserver secondObserver;
 
 SimRun runHost(SimMachine& m, const std::string& commandTail) {
   m.setCommandTail(commandTail);
-  m.costs = {};
-  m.intLog.clear();
-  m.portLog.clear();
+  m.beginRun();
   SimPlatform pc(m);
   SimRun run;
   try {

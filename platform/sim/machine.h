@@ -97,7 +97,7 @@ class SimMachine {
   // where the call comes back with the registers as they went in, is said
   // so: leaveUnanswered. Every call is logged (vector, AX and BX on entry)
   // so that tests can see what was asked. A run of the program starts this
-  // log and portLog afresh.
+  // log and portLog afresh (beginRun).
   using Service = std::function<void(Regs&)>;
   std::map<std::pair<uint8_t, uint8_t>, Service> services;
   void onInt(uint8_t vector, uint8_t ah, Service s) { services[{vector, ah}] = std::move(s); }
@@ -110,6 +110,12 @@ class SimMachine {
     bool operator==(const IntCall&) const = default;
   };
   std::vector<IntCall> intLog;
+  // A run of the program begins: the costs and the two logs start afresh.
+  void beginRun() {
+    costs = {};
+    intLog.clear();
+    portLog.clear();
+  }
   // `buffer`: the program's own memory that DS:DX names, when the program
   // is the host build, whose memory is not in the machine (intrDsDx).
   void callInt(uint8_t vector, Regs& r, const void* buffer = nullptr);

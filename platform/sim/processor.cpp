@@ -42,7 +42,7 @@ struct Cpu {
   SimMachine& m;
   SimRun& run;
   uc_engine* uc = nullptr;
-  uint32_t segBegin = 0, segEnd = 0;  // linear bounds of the program's segment
+  uint32_t segBegin = 0, segEnd = 0;  // linear bounds of the program's block
   uint64_t bound = 0;
   uint16_t spStart = 0;  // SP as the program started
   Mend mend = Mend::kNone;
@@ -93,6 +93,13 @@ struct Cpu {
     setReg(UC_X86_REG_FLAGS, r.flags);
   }
   uint8_t at(uint32_t linear) const { return m.mem[linear & 0xFFFFF]; }
+  // The word at SS:SP, where a push just put it.
+  uint32_t stackTop() { return SimMachine::linear(reg(UC_X86_REG_SS), reg(UC_X86_REG_SP)); }
+  void setStackWord(uint16_t w) {
+    const uint32_t top = stackTop();
+    m.mem[top & 0xFFFFF] = static_cast<uint8_t>(w);
+    m.mem[(top + 1) & 0xFFFFF] = static_cast<uint8_t>(w >> 8);
+  }
 
   void stop(const std::string& why) {
     if (!ended) run.fault = why;
@@ -126,9 +133,6 @@ struct Cpu {
       if (o.taken) p = price8088(begun.code, o);
     }
     clocks.add(p);
-    m.costs.clocks = clocks.clocks();
-    m.costs.busClocks = clocks.busClocks();
-    m.costs.unpriced = clocks.unpriced();
   }
 };
 
@@ -184,21 +188,14 @@ void onCode(uc_engine*, uint64_t address, uint32_t, void* user) {
   switch (c.mend) {
     case Mend::kNone: break;
     case Mend::kPushedFlags: {
-      const uint32_t top = SimMachine::linear(c.reg(UC_X86_REG_SS), c.reg(UC_X86_REG_SP));
-      const uint16_t w = static_cast<uint16_t>(c.at(top) | c.at(top + 1) << 8);
-      const uint16_t fixed = classFlags(c.m.cpuClass, w);
-      c.m.mem[top & 0xFFFFF] = static_cast<uint8_t>(fixed);
-      c.m.mem[(top + 1) & 0xFFFFF] = static_cast<uint8_t>(fixed >> 8);
+      const uint32_t top = c.stackTop();
+      c.setStackWord(
+          classFlags(c.m.cpuClass, static_cast<uint16_t>(c.at(top) | c.at(top + 1) << 8)));
       break;
     }
-    case Mend::kPushedSp: {
-      // The 8086 and 80186 push SP as it stands after the push.
-      const uint16_t sp = c.reg(UC_X86_REG_SP);
-      const uint32_t top = SimMachine::linear(c.reg(UC_X86_REG_SS), sp);
-      c.m.mem[top & 0xFFFFF] = static_cast<uint8_t>(sp);
-      c.m.mem[(top + 1) & 0xFFFFF] = static_cast<uint8_t>(sp >> 8);
+    case Mend::kPushedSp:  // the 8086 and 80186 push SP as it stands after the push
+      c.setStackWord(c.reg(UC_X86_REG_SP));
       break;
-    }
     case Mend::kShiftCount: c.setReg(UC_X86_REG_CL, c.savedCl); break;
     case Mend::kRotatedItself: {
       c.setReg(c.rotatedWide ? UC_X86_REG_CX : UC_X86_REG_CL, c.rotated);
@@ -370,15 +367,13 @@ namespace {
 // Loads `image` behind the PSP of `m` and runs it from `entry` with the
 // general registers of `in` (the segments are the PSP's, SP at the top of
 // its block, at most FFFEh, with a zero word on the stack, so that a RET
-// ends the run at PSP:0000) until it ends. Fills `run` and gives back the registers as they stood
-// at the end.
+// ends the run at PSP:0000) until it ends. Fills `run` and gives back the
+// registers as they stood at the end.
 Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,
              uint64_t maxInstructions, SimRun& run) {
   if (image.size() > kMaxComSize)
     throw std::runtime_error("the program is larger than 65,280 bytes");
-  m.costs = {};
-  m.intLog.clear();
-  m.portLog.clear();
+  m.beginRun();
   const uint16_t psp = m.psp;
   // DOS loads a .COM when the file, its PSP and 256 bytes fit in the block,
   // and sets SP to the block's top, at most FFFEh, with a zero word there.
@@ -430,6 +425,9 @@ Regs execute(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, c
 
   const uc_err err = uc_emu_start(c.uc, c.segBegin + entry, 0xFFFFFFFF, 0, 0);
   c.priceBegun(0, false);
+  m.costs.clocks = c.clocks.clocks();
+  m.costs.busClocks = c.clocks.busClocks();
+  m.costs.unpriced = c.clocks.unpriced();
   if (!c.ended) {
     if (err == UC_ERR_INSN_INVALID)
       onInvalid(c.uc, &c);
