@@ -5,6 +5,7 @@
 # (label "dosbox-x"). A test reports "skipped" (exit code 77) when Node or
 # the npm package emulators (npm ci) is missing.
 set(testprogs_include ${CMAKE_SOURCE_DIR}/tools/testprogs/child.inc
+                     ${CMAKE_SOURCE_DIR}/tools/testprogs/hooked.inc
                      ${CMAKE_SOURCE_DIR}/tools/testprogs/report.inc)
 kestrix_asm_com(criterr_com CRITERR ${CMAKE_SOURCE_DIR}/tools/testprogs/criterr.S
                 ${testprogs_include})

@@ -79,32 +79,10 @@ _start:
         mov     $before, %di
         call    save_vectors
 
-        // Hook INT 21h.
-        mov     $0x3521, %ax
-        int     $0x21
-        mov     %bx, old21
-        mov     %es, old21 + 2
-        push    %ds
-        pop     %es
-        mov     $0x2521, %ax
-        mov     $hook21, %dx
-        int     $0x21
-
-        // Run KESTRIX.COM with our environment and the tail.
-        call    run_child
-        jnc     4f
-        movw    $0xFFFF, exit_code      # the child did not start
-        jmp     5f
-4:      mov     $0x4D00, %ax
-        int     $0x21
+        // Run KESTRIX.COM with our environment and the tail, INT 21h hooked
+        // (exit code FFFFh: it did not start); then compare the vectors.
+        call    run_hooked
         mov     %ax, exit_code
-5:
-        // Unhook INT 21h, then compare the vectors.
-        push    %ds
-        lds     old21, %dx
-        mov     $0x2521, %ax
-        int     $0x21
-        pop     %ds
         mov     $after, %di
         call    save_vectors
         mov     $before, %si
@@ -307,6 +285,7 @@ chain:
 
 // ---------------------------------------------------------------------------
 #include "child.inc"
+#include "hooked.inc"
 
 report_name:    .asciz  "CRITERR.TXT"
 t_raised:       .asciz  "RAISED="
@@ -324,7 +303,6 @@ t_exit:         .asciz  " EXIT="
 
         .bss
         .balign 2
-old21:          .space  4
 exit_code:      .space  2
 before:         .space  12
 after:          .space  12

@@ -159,26 +159,8 @@ _start:
         jne     failed
 
         // The child's PSP, noted by the hook when the child ends.
-run:    mov     $0x3521, %ax
-        int     $0x21
-        mov     %bx, old21
-        mov     %es, old21 + 2
-        push    %ds
-        pop     %es
-        mov     $0x2521, %ax
-        mov     $hook21, %dx
-        int     $0x21
-        call    run_child
-        mov     $0xFFFF, %ax
-        jc      9f
-        mov     $0x4D00, %ax
-        int     $0x21
-9:      mov     %ax, exit_code
-        push    %ds
-        lds     old21, %dx
-        mov     $0x2521, %ax
-        int     $0x21
-        pop     %ds
+run:    call    run_hooked
+        mov     %ax, exit_code
         call    walk_chain
         call    count_changed
         call    write_report
@@ -377,6 +359,7 @@ write_file:
 #include "report.inc"
 
 #include "child.inc"
+#include "hooked.inc"
 
 report_name:    .asciz  "TIGHT.TXT"
 t_exit:         .asciz  "EXIT="
@@ -392,7 +375,6 @@ t_failed:       .asciz  "SETUP=FAILED"
 
         .bss
         .balign 2
-old21:          .space  4
 size:           .space  2
 hole:           .space  2
 block:          .space  2
