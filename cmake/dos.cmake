@@ -18,7 +18,11 @@ target_include_directories(kestrix-m430to86 PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kestrix-m430to86 PRIVATE ${KESTRIX_WARNINGS})
 
 set(KESTRIX_DOS_CXX_FLAGS --target=msp430 -DKESTRIX_DOS -std=c++20 -ffreestanding -fno-exceptions
-    -fno-rtti -Os -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
+    -fno-rtti -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
+# -Oz where it saves bytes for under 1 % more 8088 clocks in a run, -Os elsewhere.
+set(KESTRIX_DOS_OZ_SOURCES common/numtext.cpp detect/display.cpp detect/drives.cpp
+    detect/machineid.cpp detect/report.cpp driver/args.cpp driver/check.cpp driver/errtest.cpp
+    environment/envcopy.cpp environment/envspace.cpp runtime/console.cpp runtime/runtime.cpp)
 # The translated core and platform/dos name their CPU in the file (.code16,
 # .arch i8086); -m32 only makes it an ELF object of the linker's kind.
 set(KESTRIX_DOS_8086_ASM_FLAGS -m32)
@@ -74,9 +78,14 @@ function(kestrix_dos_objects outvar)
         COMMENT "DOS: assembling ${rel}"
         VERBATIM)
     else()
+      if(rel IN_LIST KESTRIX_DOS_OZ_SOURCES)
+        set(opt -Oz)
+      else()
+        set(opt -Os)
+      endif()
       add_custom_command(
         OUTPUT ${obj}
-        COMMAND ${KESTRIX_CLANG} ${KESTRIX_DOS_CXX_FLAGS} -I${CMAKE_SOURCE_DIR} -MD
+        COMMAND ${KESTRIX_CLANG} ${KESTRIX_DOS_CXX_FLAGS} ${opt} -I${CMAKE_SOURCE_DIR} -MD
                 -MF ${obj}.d -MT ${obj} -S ${src} -o ${obj}.msp430.s
         COMMAND kestrix-m430to86 ${obj}.msp430.s ${obj}.8086.s
         COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_ASM_FLAGS} -c ${obj}.8086.s -o ${obj}
