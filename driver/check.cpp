@@ -104,7 +104,7 @@ constexpr uint16_t bitsOf(Chain from, Chain to) {
   return static_cast<uint16_t>((1u << at(to)) - (1u << at(from)));
 }
 
-constexpr char kDriveMsg[] = "When using +E, no other options are allowed with +D.";
+constexpr char kDriveMsg[] = "+D.";
 
 // A rule applies when a flag from chain position `first` up to, not
 // including, `firstExcl` is set; it then clears `firstExcl` to the end.
@@ -117,6 +117,8 @@ struct Rule {
   uint16_t own;    // the flags [first, firstExcl) as bits
   uint16_t later;  // the flags it clears
   Chain firstExcl;
+  // What follows "When using +E, "; one starting with '+' names the option
+  // after "no other options are allowed with ".
   const char* msg;
 };
 
@@ -128,12 +130,12 @@ constexpr Rule kRules[] = {
     {Chain::kDriveB,   Chain::kDriveC,   kDriveMsg},
     {Chain::kDriveC,   Chain::kDriveD,   kDriveMsg},
     {Chain::kDriveD,   Chain::kTotalEnv, kDriveMsg},
-    {Chain::kTotalEnv, Chain::kEnv,      "When using +E, no other options are allowed with +TENV."},
-    {Chain::kEnv,      Chain::kKbd,      "When using +E, no other options are allowed with +ENV."},
-    {Chain::kKbd,      Chain::kVer,      "When using +E, no other options are allowed with +KBD."},
-    {Chain::kVer,      Chain::kSys,      "When using +E, no other options are allowed with +VER."},
+    {Chain::kTotalEnv, Chain::kEnv,      "+TENV."},
+    {Chain::kEnv,      Chain::kKbd,      "+ENV."},
+    {Chain::kKbd,      Chain::kVer,      "+KBD."},
+    {Chain::kVer,      Chain::kSys,      "+VER."},
     {Chain::kSys,      Chain::kVid,
-     "When using +E, video-adapter/row/col detection is not allowed with +SYS or +CPU."},
+     "video-adapter/row/col detection is not allowed with +SYS or +CPU."},
 };
 // clang-format on
 
@@ -267,7 +269,8 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     for (const Rule& rule : kRules) {
       if ((set & rule.own) == 0) continue;
       if ((set & rule.later) != 0) {
-        con.write("\r\n");
+        con.write("\r\nWhen using +E, ");
+        if (rule.msg[0] == '+') con.write("no other options are allowed with ");
         con.write(rule.msg);
         con.write("\r\n");
         con.writeln();

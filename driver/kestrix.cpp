@@ -52,12 +52,14 @@ struct Program {
   void debugReport();
 };
 
-// Stores one variable; a refusal gets its message after an empty line.
+// Stores one variable; a refusal gets its message after an empty line,
+// `what` naming the variable ("row": "... for row DOS variable.").
 void Program::setVar(const ST255& name, const ST255& value, const char* what) {
   if (SETENVSTR(rt.pc, env, name, value)) return;
   rt.output.writeln();
   rt.output.write(kNoSpace);
-  rt.output.writeln(what);
+  rt.output.write(what);
+  rt.output.writeln(" DOS variable.");
 }
 
 // Measures the free space and stores it as ENV, `passes` times; only the
@@ -68,7 +70,7 @@ void Program::storeEnvSpace(unsigned passes) {
     if (i < passes)
       SETENVSTR(rt.pc, env, "ENV", rep.ENVSPACE);
     else
-      setVar("ENV", rep.ENVSPACE, "Environment-space-free DOS variable.");
+      setVar("ENV", rep.ENVSPACE, "Environment-space-free");
   }
 }
 
@@ -91,31 +93,31 @@ void Program::writeVariables() {
       rt.output.writeln();
       rt.output.writeln(kBadName);
     } else {
-      setVar(vidVariable, rep.VIDEOTYPE, "video-type DOS variable.");
+      setVar(vidVariable, rep.VIDEOTYPE, "video-type");
     }
   }
   if (o.DO_RC) {
-    setVar("ROW", rep.ROWSTR, "row DOS variable.");
-    setVar("COL", rep.COLSTR, "column DOS variable.");
+    setVar("ROW", rep.ROWSTR, "row");
+    setVar("COL", rep.COLSTR, "column");
   }
-  if (o.DO_SYS) setVar("SYS", rep.SYSTYPE, "system-type DOS variable.");
-  if (o.DO_CPU) setVar("CPU", rep.CPUTYPE, "CPU-type DOS variable.");
+  if (o.DO_SYS) setVar("SYS", rep.SYSTYPE, "system-type");
+  if (o.DO_CPU) setVar("CPU", rep.CPUTYPE, "CPU-type");
   if (o.DO_VER) {
     if (o.DO_SHORT_VER)
-      setVar("VER", rep.DOSVER, "shortened DOS-version DOS variable.");
+      setVar("VER", rep.DOSVER, "shortened DOS-version");
     else
-      setVar("_DOSVER", rep.DOSVER, "DOS-version DOS variable.");
+      setVar("_DOSVER", rep.DOSVER, "DOS-version");
   }
-  if (o.DO_KBD) setVar("KBD", rep.KBDTYPE, "keyboard-type DOS variable.");
+  if (o.DO_KBD) setVar("KBD", rep.KBDTYPE, "keyboard-type");
   if (o.DO_TOTAL_ENVSPACE) {
     GET_TOTAL_ENV_SPACE(env, rep.TOTALENVSPACE, errLevel);
-    setVar("TENV", rep.TOTALENVSPACE, "Total-environment-space DOS variable.");
+    setVar("TENV", rep.TOTALENVSPACE, "Total-environment-space");
   }
   if (o.DO_ENVSPACE) storeEnvSpace(3);
   for (unsigned d = 0; d < 4; ++d) {
     if (!o.DO_DRIVE[d]) continue;
     char name[2] = {static_cast<char>('A' + d), 0};
-    char what[] = "?-drive DOS variable.";
+    char what[] = "?-drive";
     what[0] = name[0];
     setVar(name, rep.DRVDESC[d], what);
   }

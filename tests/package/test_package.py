@@ -176,10 +176,18 @@ class Package(unittest.TestCase):
         for option in options + ["NP"]:
             with self.subTest(option=option):
                 self.assertRegex(manual, r"(?<![\w+-])%s(?!\w)" % re.escape(option))
-        messages = re.findall(r'"((?:When using|Can\'t)[^"]*)"', check + driver)
-        for what in re.findall(r'"([^"]*DOS variable\.)"', driver):
-            if "not allowed" not in what:
-                messages.append("Insufficient environment space for " + what)
+        messages = re.findall(r'"(Can\'t[^"]*)"', driver)
+        # An errorlevel rule's message follows "When using +E, "; one that
+        # starts with "+" follows "no other options are allowed with " too.
+        rules = re.findall(r'kDriveMsg\[\] = "([^"]*)"|'
+                           r'\{Chain::\w+,\s*Chain::\w+,\s*"([^"]*)"\}', check)
+        for rule in ("".join(r) for r in rules):
+            others = "no other options are allowed with " if rule[0] == "+" else ""
+            messages.append("When using +E, " + others + rule)
+        # A variable that does not fit: setVar names it ("row": "row DOS variable.").
+        names = re.findall(r'setVar\([^;]*, "([^"]*)"\);', driver)
+        names += re.findall(r'char what\[\] = "([^"]*)";', driver)
+        messages += ["Insufficient environment space for %s DOS variable." % n for n in names]
         messages += [m.replace('\\"', '"') for m in
                      re.findall(r'kBadName\[\] = "((?:[^"\\]|\\.)*)"', driver)]
         memory = read(os.path.join(REPO, "runtime", "memory.cpp")).decode()
