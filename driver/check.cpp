@@ -5,46 +5,63 @@ namespace {
 
 using Flag = bool Options::*;
 
+// The flags a word sets, by their place in kFlagOf: a byte in each row of
+// kTokens instead of a member pointer of two. 0 is none.
+// clang-format off
+enum FlagNo : uint8_t {
+  kNoFlag, kDebug, kErrDebug, kErrLevel, kVid, kRc, kShort, kSys, kPrompt, kCpu, kVer, kShortVer,
+  kKbd, kTotalEnv, kEnvSpace,
+};
+constexpr Flag kFlagOf[] = {
+    nullptr,                      &Options::DO_DEBUG,           &Options::ERRLEVELDEBUG,
+    &Options::DO_ERRLEVEL,        &Options::DO_VID,             &Options::DO_RC,
+    &Options::DO_SHORT,           &Options::DO_SYS,             &Options::DO_PROMPT,
+    &Options::DO_CPU,             &Options::DO_VER,             &Options::DO_SHORT_VER,
+    &Options::DO_KBD,             &Options::DO_TOTAL_ENVSPACE,  &Options::DO_ENVSPACE,
+};
+static_assert(sizeof kFlagOf / sizeof kFlagOf[0] == kEnvSpace + 1, "a flag without its place");
+// clang-format on
+
 // A word of the command string and the flags it sets to `value`.
 struct Token {
   const char* text;
   uint8_t size;  // characters in text
   bool value;
-  bool forcesRc;  // keeps DO_RC when the video report is switched off
-  int8_t drive;   // the drive flag it sets, 0 to 3 for A to D; -1 for none
-  Flag flags[3];  // unused places are null
+  bool forcesRc;    // keeps DO_RC when the video report is switched off
+  int8_t drive;     // the drive flag it sets, 0 to 3 for A to D; -1 for none
+  FlagNo flags[3];  // unused places are kNoFlag
 };
 
 // In the order of the tests; a later row wins over an earlier one.
 // clang-format off
 constexpr Token kTokens[] = {
     {"EDEBUG", 6, true,  false, -1,
-     {&Options::ERRLEVELDEBUG, &Options::DO_ERRLEVEL, &Options::DO_DEBUG}},
-    {"DEBUG", 5, true,  false, -1, {&Options::DO_DEBUG}},
-    {"-V",    2, false, false, -1, {&Options::DO_VID, &Options::DO_RC}},
-    {"+V",    2, true,  false, -1, {&Options::DO_VID, &Options::DO_RC}},
-    {"+E",    2, true,  false, -1, {&Options::DO_ERRLEVEL}},
-    {"-E",    2, false, false, -1, {&Options::DO_ERRLEVEL}},
-    {"+S",    2, true,  false, -1, {&Options::DO_SHORT}},
-    {"-S",    2, false, false, -1, {&Options::DO_SHORT}},
-    {"+SYS",  4, true,  false, -1, {&Options::DO_SYS}},
-    {"-SYS",  4, false, false, -1, {&Options::DO_SYS}},
-    {"+P",    2, true,  false, -1, {&Options::DO_PROMPT}},
-    {"-P",    2, false, false, -1, {&Options::DO_PROMPT}},
-    {"+CPU",  4, true,  false, -1, {&Options::DO_CPU}},
-    {"-CPU",  4, false, false, -1, {&Options::DO_CPU}},
-    {"+RC",   3, true,  true,  -1, {&Options::DO_RC}},
-    {"-RC",   3, false, false, -1, {&Options::DO_RC}},
-    {"+VER",  4, true,  false, -1, {&Options::DO_VER}},
-    {"-VER",  4, false, false, -1, {&Options::DO_VER}},
-    {"+SV",   3, true,  false, -1, {&Options::DO_SHORT_VER}},
-    {"-SV",   3, false, false, -1, {&Options::DO_SHORT_VER}},
-    {"+KBD",  4, true,  false, -1, {&Options::DO_KBD}},
-    {"-KBD",  4, false, false, -1, {&Options::DO_KBD}},
-    {"+TENV", 5, true,  false, -1, {&Options::DO_TOTAL_ENVSPACE}},
-    {"-TENV", 5, false, false, -1, {&Options::DO_TOTAL_ENVSPACE}},
-    {"+ENV",  4, true,  false, -1, {&Options::DO_ENVSPACE}},
-    {"-ENV",  4, false, false, -1, {&Options::DO_ENVSPACE}},
+     {kErrDebug, kErrLevel, kDebug}},
+    {"DEBUG", 5, true,  false, -1, {kDebug}},
+    {"-V",    2, false, false, -1, {kVid, kRc}},
+    {"+V",    2, true,  false, -1, {kVid, kRc}},
+    {"+E",    2, true,  false, -1, {kErrLevel}},
+    {"-E",    2, false, false, -1, {kErrLevel}},
+    {"+S",    2, true,  false, -1, {kShort}},
+    {"-S",    2, false, false, -1, {kShort}},
+    {"+SYS",  4, true,  false, -1, {kSys}},
+    {"-SYS",  4, false, false, -1, {kSys}},
+    {"+P",    2, true,  false, -1, {kPrompt}},
+    {"-P",    2, false, false, -1, {kPrompt}},
+    {"+CPU",  4, true,  false, -1, {kCpu}},
+    {"-CPU",  4, false, false, -1, {kCpu}},
+    {"+RC",   3, true,  true,  -1, {kRc}},
+    {"-RC",   3, false, false, -1, {kRc}},
+    {"+VER",  4, true,  false, -1, {kVer}},
+    {"-VER",  4, false, false, -1, {kVer}},
+    {"+SV",   3, true,  false, -1, {kShortVer}},
+    {"-SV",   3, false, false, -1, {kShortVer}},
+    {"+KBD",  4, true,  false, -1, {kKbd}},
+    {"-KBD",  4, false, false, -1, {kKbd}},
+    {"+TENV", 5, true,  false, -1, {kTotalEnv}},
+    {"-TENV", 5, false, false, -1, {kTotalEnv}},
+    {"+ENV",  4, true,  false, -1, {kEnvSpace}},
+    {"-ENV",  4, false, false, -1, {kEnvSpace}},
     {"+DRVA", 5, true,  false,  0, {}},
     {"-DRVA", 5, false, false,  0, {}},
     {"+DRVB", 5, true,  false,  1, {}},
@@ -248,8 +265,8 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
 
   for (unsigned k = 0; k < count; ++k) {
     const Token& tok = kTokens[order[k]];
-    for (Flag flag : tok.flags)
-      if (flag != nullptr) o.*flag = tok.value;
+    for (FlagNo f : tok.flags)
+      if (f != kNoFlag) o.*kFlagOf[f] = tok.value;
     if (tok.drive >= 0) o.DO_DRIVE[tok.drive] = tok.value;
     forcedRc |= tok.forcesRc;
   }
