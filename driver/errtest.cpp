@@ -37,7 +37,8 @@ uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
       char c = text[i];
       if (c < '0' || c > '9') break;
       uint32_t d = uint32_t(c - '0');
-      if (v > (0x7FFFFFFFu - d) / 10) break;
+      // v * 10 + d must stay within 7FFFFFFFh (2,147,483,647).
+      if (v > 214748364u || (v == 214748364u && d > 7)) break;
       v = v * 10 + d;
     }
   }
