@@ -25,7 +25,11 @@ struct Options {
   bool DO_TOTAL_ENVSPACE = false;
   bool DO_DRIVE[4] = {};  // DO_DRIVEA to DO_DRIVED: drives A, B, C, D
 
-  bool anyDrive() const { return DO_DRIVE[0] || DO_DRIVE[1] || DO_DRIVE[2] || DO_DRIVE[3]; }
+  bool anyDrive() const {
+    for (bool d : DO_DRIVE)
+      if (d) return true;
+    return false;
+  }
 };
 
 struct Report {

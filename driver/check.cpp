@@ -27,7 +27,6 @@ struct Token {
   const char* text;
   uint8_t size;  // characters in text
   bool value;
-  bool forcesRc;    // keeps DO_RC when the video report is switched off
   int8_t drive;     // the drive flag it sets, 0 to 3 for A to D; -1 for none
   FlagNo flags[3];  // unused places are kNoFlag
 };
@@ -35,43 +34,53 @@ struct Token {
 // In the order of the tests; a later row wins over an earlier one.
 // clang-format off
 constexpr Token kTokens[] = {
-    {"EDEBUG", 6, true,  false, -1,
-     {kErrDebug, kErrLevel, kDebug}},
-    {"DEBUG", 5, true,  false, -1, {kDebug}},
-    {"-V",    2, false, false, -1, {kVid, kRc}},
-    {"+V",    2, true,  false, -1, {kVid, kRc}},
-    {"+E",    2, true,  false, -1, {kErrLevel}},
-    {"-E",    2, false, false, -1, {kErrLevel}},
-    {"+S",    2, true,  false, -1, {kShort}},
-    {"-S",    2, false, false, -1, {kShort}},
-    {"+SYS",  4, true,  false, -1, {kSys}},
-    {"-SYS",  4, false, false, -1, {kSys}},
-    {"+P",    2, true,  false, -1, {kPrompt}},
-    {"-P",    2, false, false, -1, {kPrompt}},
-    {"+CPU",  4, true,  false, -1, {kCpu}},
-    {"-CPU",  4, false, false, -1, {kCpu}},
-    {"+RC",   3, true,  true,  -1, {kRc}},
-    {"-RC",   3, false, false, -1, {kRc}},
-    {"+VER",  4, true,  false, -1, {kVer}},
-    {"-VER",  4, false, false, -1, {kVer}},
-    {"+SV",   3, true,  false, -1, {kShortVer}},
-    {"-SV",   3, false, false, -1, {kShortVer}},
-    {"+KBD",  4, true,  false, -1, {kKbd}},
-    {"-KBD",  4, false, false, -1, {kKbd}},
-    {"+TENV", 5, true,  false, -1, {kTotalEnv}},
-    {"-TENV", 5, false, false, -1, {kTotalEnv}},
-    {"+ENV",  4, true,  false, -1, {kEnvSpace}},
-    {"-ENV",  4, false, false, -1, {kEnvSpace}},
-    {"+DRVA", 5, true,  false,  0, {}},
-    {"-DRVA", 5, false, false,  0, {}},
-    {"+DRVB", 5, true,  false,  1, {}},
-    {"-DRVB", 5, false, false,  1, {}},
-    {"+DRVC", 5, true,  false,  2, {}},
-    {"-DRVC", 5, false, false,  2, {}},
-    {"+DRVD", 5, true,  false,  3, {}},
-    {"-DRVD", 5, false, false,  3, {}},
+    {"EDEBUG", 6, true,  -1, {kErrDebug, kErrLevel, kDebug}},
+    {"DEBUG", 5, true,  -1, {kDebug}},
+    {"-V",    2, false, -1, {kVid, kRc}},
+    {"+V",    2, true,  -1, {kVid, kRc}},
+    {"+E",    2, true,  -1, {kErrLevel}},
+    {"-E",    2, false, -1, {kErrLevel}},
+    {"+S",    2, true,  -1, {kShort}},
+    {"-S",    2, false, -1, {kShort}},
+    {"+SYS",  4, true,  -1, {kSys}},
+    {"-SYS",  4, false, -1, {kSys}},
+    {"+P",    2, true,  -1, {kPrompt}},
+    {"-P",    2, false, -1, {kPrompt}},
+    {"+CPU",  4, true,  -1, {kCpu}},
+    {"-CPU",  4, false, -1, {kCpu}},
+    {"+RC",   3, true,  -1, {kRc}},
+    {"-RC",   3, false, -1, {kRc}},
+    {"+VER",  4, true,  -1, {kVer}},
+    {"-VER",  4, false, -1, {kVer}},
+    {"+SV",   3, true,  -1, {kShortVer}},
+    {"-SV",   3, false, -1, {kShortVer}},
+    {"+KBD",  4, true,  -1, {kKbd}},
+    {"-KBD",  4, false, -1, {kKbd}},
+    {"+TENV", 5, true,  -1, {kTotalEnv}},
+    {"-TENV", 5, false, -1, {kTotalEnv}},
+    {"+ENV",  4, true,  -1, {kEnvSpace}},
+    {"-ENV",  4, false, -1, {kEnvSpace}},
+    {"+DRVA", 5, true,   0, {}},
+    {"-DRVA", 5, false,  0, {}},
+    {"+DRVB", 5, true,   1, {}},
+    {"-DRVB", 5, false,  1, {}},
+    {"+DRVC", 5, true,   2, {}},
+    {"-DRVC", 5, false,  2, {}},
+    {"+DRVD", 5, true,   3, {}},
+    {"-DRVD", 5, false,  3, {}},
 };
 // clang-format on
+
+// The row of +RC, the one word that keeps DO_RC when the video report is
+// switched off.
+constexpr unsigned rowOf(const char* text) {
+  for (unsigned t = 0;; ++t) {
+    unsigned k = 0;
+    while (text[k] != 0 && kTokens[t].text[k] == text[k]) ++k;
+    if (text[k] == 0 && kTokens[t].text[k] == 0) return t;
+  }
+}
+constexpr unsigned kForcesRc = rowOf("+RC");
 
 constexpr bool sizesAgree() {
   for (const Token& t : kTokens) {
@@ -268,7 +277,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     for (FlagNo f : tok.flags)
       if (f != kNoFlag) o.*kFlagOf[f] = tok.value;
     if (tok.drive >= 0) o.DO_DRIVE[tok.drive] = tok.value;
-    forcedRc |= tok.forcesRc;
+    forcedRc |= order[k] == kForcesRc;
   }
 
   bool others = o.DO_SYS || o.DO_CPU || o.DO_VER || o.DO_KBD || o.DO_ENVSPACE ||
