@@ -66,6 +66,20 @@ const Form kForms[] = {
     {"call r11",              "call *kx_r11\n"},
     {"bic #1, r12",           "andw $65534, %ax\n"},
     {"ret",                   "ret\n"},
+    {"nop",                   "nop\n"},
+    // Emulated forms on a register in memory, where INC and DEC do not fit.
+    {"dec r9",                "subw $1, kx_r9\n"},
+    {"decd r12",              "subw $2, %ax\n"},
+    // BIC of a register: its complement in BX (SI and DI as words, the high
+    // byte cleared after).
+    {"bic r13, r12",          "movw %dx, %bx\nnotw %bx\nandw %bx, %ax\n"},
+    {"bic.b r13, r14",        "movb %dl, %bl\nnotw %bx\nandw %bx, %si\nandw $255, %si\n"},
+    // A byte into SI or DI while BX holds the source's base goes through AL,
+    // lent for the moment.
+    {"add.b 2(r13), r14",     "mov %dx, %bx\npush %ax\nmov %si, %ax\naddb 2(%bx), %al\n"
+                              "movb $0, %ah\nmov %ax, %si\npop %ax\n"},
+    // MSP430 pushes SP as it was before the push; the 8086 PUSH SP does not.
+    {"push r1",               "mov %sp, %bx\npush %bx\n"},
 };
 // clang-format on
 
@@ -88,6 +102,7 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
       {"call #f\n",          2},
       {"inc r9\n",           2},
       {"mov.b 1(r14), r10\n", 2},  // BX carries the byte
+      {"mov @r12, r9\n",     1},  // BX is stored into r9: it holds the new r9
   };
   // clang-format on
   for (const Case& c : kCases) {
@@ -115,6 +130,56 @@ TEST(Translator, TheCarryJumpFollowsWhatSetTheFlags) {
     EXPECT_NE(out.find(std::string(c.jhs) + " .L1\n"), std::string::npos) << c.setter << "\n"
                                                                           << out;
   }
+}
+
+// Shorter 8086 forms where the flags they differ in are not read, and the
+// full forms where they are; a high byte cleared twice is cleared once.
+TEST(Translator, ShortFormsWhereNothingReadsWhatTheyChange) {
+  // clang-format off
+  const Form kCases[] = {
+      // INC and DEC keep the 8086 carry.
+      {"inc r12\nret",                   "inc %ax\nret\n"},
+      {"dec r13\nret",                   "dec %dx\nret\n"},
+      {"add #-1, r12\nret",              "dec %ax\nret\n"},
+      {"inc r12\njhs .L1",               "addw $1, %ax\njc .L1\n"},
+      // XOR sets the flags that clr leaves.
+      {"clr r12\nret",                   "xor %ax, %ax\nret\n"},
+      {"cmp r13, r12\nclr r12\njeq .L1", "cmpw %dx, %ax\nmovw $0, %ax\nje .L1\n"},
+      // tst is TEST of the register, and goes where the flags stand for a Z
+      // or N jump and nothing reads C or V (here a jl after a mov) before
+      // they are set again.
+      {"tst r13\njeq .L1",               "test %dx, %dx\nje .L1\n"},
+      {"tst r9\njeq .L1",                "cmpw $0, kx_r9\nje .L1\n"},
+      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\nret",
+                                         "addw %dx, %ax\nje .L1\nmovw %ax, %si\nret\n"},
+      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\njl .L2",
+                                         "addw %dx, %ax\ntest %ax, %ax\nje .L1\nmovw %ax, %si\n"
+                                         "jl .L2\n"},
+      // The first of two clearings of AH goes when only AL is used between.
+      {"mov.b r15, r12\nrra.b r12",      "movb %cl, %al\nsarb $1, %al\nmovb $0, %ah\n"},
+      {"mov.b r15, r12\nswpb r12\nmov.b r12, r12",
+                                         "movb %cl, %al\nmovb $0, %ah\nxchg %ah, %al\n"
+                                         "movb %al, %al\nmovb $0, %ah\n"},
+  };
+  // clang-format on
+  for (const Form& f : kCases) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
+}
+
+// The jumps that read C for each meaning it has on the 8086, and N.
+TEST(Translator, EachJumpForWhatTheFlagsMean) {
+  // clang-format off
+  const Form kCases[] = {
+      {"add r13, r12\njlo .L1", "addw %dx, %ax\njnc .L1\n"},
+      {"cmp r13, r12\njlo .L1", "cmpw %dx, %ax\njb .L1\n"},
+      {"bit #1, r12\njlo .L1",  "testw $1, %ax\njz .L1\n"},
+      {"xor r13, r12\njhs .L1", "xorw %dx, %ax\njnz .L1\n"},
+      {"rra r12\njc .L1",       "sarw $1, %ax\njc .L1\n"},
+      {"xor r13, r12\nclrc\njnc .L1", "xorw %dx, %ax\nclc\njnc .L1\n"},
+      {"cmp r13, r12\nclrc\njge .L1", "cmpw %dx, %ax\nclc\njge .L1\n"},
+      {"tst r12\njn .L1",       "test %ax, %ax\njs .L1\n"},
+  };
+  // clang-format on
+  for (const Form& f : kCases) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
 TEST(Translator, TheStatusRegisterIsReadForTheFlagsThatStand) {
@@ -153,6 +218,23 @@ TEST(Translator, WhatItDoesNotKnowIsRefusedWithLineAndInstruction) {
       {"mov 2(r0), r12",            "line 1: mov 2(r0), r12: an address based on r0"},
       {"mov r16, r12",              "line 1: mov r16, r12: an unknown register in \"r16\""},
       {"push.b r12",                "line 1: push.b r12: push.b"},
+      {"pop.b r12",                 "line 1: pop.b r12: pop.b"},
+      // clrc leaves V as it was: after XOR it is not the 8086's OF.
+      {"xor r13, r12\nclrc\njge .L1", "line 3: jge .L1: a signed jump where the overflow's meaning is not known"},
+      {"xor r13, r12\nclrc\nmov r2, r14",
+                                    "line 3: mov r2, r14: the status register read where the flags' meaning is not known"},
+      {".L0:\nmov r2, r12",         "line 2: mov r2, r12: the status register read where the flags' meaning is not known"},
+      {"jmp r12",                   "line 1: jmp r12: a jump without a label"},
+      {"jxx .L1",                   "line 1: jxx .L1: an unknown jump"},
+      {"ret r12",                   "line 1: ret r12: expected 0 operands"},
+      {"push r2",                   "line 1: push r2: the status register as an operand here"},
+      {"mov r3, r12",               "line 1: mov r3, r12: register r3"},
+      {"mov.b r1, r12",             "line 1: mov.b r1, r12: a byte operation on the stack pointer"},
+      {"mov @r1+, r12",             "line 1: mov @r1+, r12: @r1+ outside pop"},
+      {"mov @r12, @r9+",            "line 1: mov @r12, @r9+: @Rn+ of a register in memory as a second operand"},
+      {"mov r12, #1",               "line 1: mov r12, #1: an immediate destination"},
+      {"bic #sym, r12",             "line 1: bic #sym, r12: BIC of a symbolic value"},
+      {"mov , r12",                 "line 1: mov , r12: an empty operand"},
   };
   // clang-format on
   for (const Case& c : cases) {
