@@ -11,12 +11,14 @@
 //   kestrix-m430to86 IN.s OUT.s
 //
 // Registers (RegMap, the one place that names them): r12 AX, r13 DX, r14 SI,
-// r15 CX, r10 DI and r1 SP; r4-r9 and r11 are the near words kx_r4 ...
-// kx_r11 of platform/dos/runtime.S. BX and BP are the translator's scratch
-// registers: a base or a value in BX, a second base in BP (SS = DS in a
-// .COM), and BP = SP for operands N(r1). The MSP430 calling convention stays
-// as it is: arguments in r12-r15, results in r12 (r12:r13), r4-r10 kept by
-// the callee.
+// r15 CX, r10 DI and r1 SP; r4-r9 and r11 are words of the register file
+// kx_regs of platform/dos/runtime.S, which BP points at from start-up on
+// (SS = DS in a .COM): one byte of displacement each. BX is the translator's
+// scratch register: a base or a value, and SP for operands N(r1); a second
+// base goes through SI or DI, saved around the instruction. The MSP430
+// calling convention stays as it is: arguments in r12-r15, results in r12
+// (r12:r13), r4-r10 kept by the callee. Prologues and epilogues that save
+// several of r10, r9 ... share routines of runtime.S.
 //
 // Flags: Z and N are the 8086's ZF and SF after every form. Two facts follow
 // the rest: what MSP430's C is on the 8086 (the carry; the inverse of the
@@ -150,7 +152,12 @@ class RegMap {
     inRegister(15, "%cx", "%cl", "%ch");
     inRegister(10, "%di");
     inRegister(kSp, "%sp");
-    for (int r : {4, 5, 6, 7, 8, 9, 11}) mem_[r] = "kx_r" + std::to_string(r);
+    int at = 0;  // the words' offsets in kx_regs
+    for (int r : {4, 5, 6, 7, 8, 9, 11}) {
+      mem_[r] = std::to_string(at) + "(%bp)";
+      memHigh_[r] = std::to_string(at + 1) + "(%bp)";
+      at += 2;
+    }
   }
 
   bool inMemory(int r) const { return !mem_[r].empty(); }
@@ -162,7 +169,7 @@ class RegMap {
   // the register has no byte halves (SI, DI, SP).
   const std::string& low(int r) const { return inMemory(r) ? mem_[r] : low_[r]; }
   // Its high byte, for clearing it after a byte write.
-  std::string high(int r) const { return inMemory(r) ? mem_[r] + "+1" : high_[r]; }
+  const std::string& high(int r) const { return inMemory(r) ? memHigh_[r] : high_[r]; }
   // An 8086 register that can be a base as it stands (SI or DI).
   bool isBase(int r) const { return word_[r] == "%si" || word_[r] == "%di"; }
   // The register whose memory word `operand` is (or, with `orHigh`, whose
@@ -179,7 +186,7 @@ class RegMap {
     low_[r] = low;
     high_[r] = high;
   }
-  std::string word_[16], low_[16], high_[16], mem_[16];
+  std::string word_[16], low_[16], high_[16], mem_[16], memHigh_[16];
 };
 
 // ---------------------------------------------------------------- the flags
@@ -266,17 +273,25 @@ class Translator {
           out_.push_back(X86::line(X86::kLabel, in.label));
           carry_ = Carry::kUnknown;
           vIsOf_ = false;
-          bpIsSp_ = false;
         }
         if (!in.directive.empty()) {
           directive(in.directive);
+        } else if (size_t n = savedRun(); n != 0) {
+          comment("push r10 ... r" + std::to_string(11 - n));
+          emit("call", {"kx_push_r" + std::to_string(11 - n)});
+          i_ += n - 1;
+        } else if (size_t n = restoredRun(); n != 0) {
+          comment("pop r" + std::to_string(11 - n) + " ... r10; ret");
+          emit("jmp", {"kx_pop_r" + std::to_string(11 - n)});
+          i_ += n;
         } else if (!in.mnem.empty()) {
           comment(trim(in.text));
           const bool keepsCarry = in.label.empty() && keepsFlags(in.mnem);
           const bool wasClear = carryClear_;
           instruction(in);
+          for (X86& x : restore_) out_.push_back(std::move(x));
+          restore_.clear();
           if (in.mnem != "clrc") carryClear_ = wasClear && keepsCarry;
-          if (movesSp(in)) bpIsSp_ = false;
         }
       } catch (const Refusal& r) {
         throw Refusal("line " + std::to_string(in.line) + ": " + trim(in.text) + ": " + r.what());
@@ -559,10 +574,11 @@ class Translator {
   }
 
   // An operand as the 8086 sees it. A base other than SI and DI is copied
-  // into BX, or into BP when `bxTaken` (the other operand holds BX); the
-  // stack pointer's operands N(r1) go through BP = SP, which stays valid
-  // until the stack pointer or BP changes. @Rn+ moves Rn on at once,
-  // without touching the flags, and names the old address.
+  // into BX (the stack pointer too, for operands N(r1): a peephole drops
+  // the copies that BX holds already), or, when `bxTaken` (the other
+  // operand holds BX), into SI or DI, whichever the instruction does not
+  // name, saved around it. @Rn+ moves Rn on at once, without touching the
+  // flags, and names the old address.
   Loc locate(const Operand& o, bool byte, bool bxTaken) {
     Loc l;
     switch (o.kind) {
@@ -599,42 +615,83 @@ class Translator {
         const int r = o.reg;
         if (!map_.inMemory(r) && !map_.inRegister(r))
           throw Refusal("an address based on r" + std::to_string(r));
-        std::string b;
-        if (r == kSp && o.kind != Operand::kIndInc) {
-          if (!bpIsSp_) emit("mov", {map_.word(kSp), "%bp"});
-          bpIsSp_ = true;
-          b = "%bp";
-        } else if (map_.isBase(r) && o.kind != Operand::kIndInc) {
+        if (o.kind == Operand::kIndInc && r == kSp) throw Refusal("@r1+ outside pop");
+        std::string b, disp = o.expr == "0" ? "" : o.expr;
+        if (map_.isBase(r) && o.kind != Operand::kIndInc) {
           b = map_.word(r);
-        } else {
-          b = bxTaken ? "%bp" : "%bx";
+        } else if (!bxTaken) {
+          b = "%bx";
           emit("mov", {map_.word(r), b});
-          if (bxTaken) bpIsSp_ = false;
-          l.usesBx = !bxTaken;
+          l.usesBx = true;
+        } else {
+          b = secondBase();
+          emit("push", {b});
+          restore_.insert(restore_.begin(), X86{X86::kInsn, "pop", 0, {b}});
+          emit("mov", {map_.word(r), b});
+          if (r == kSp) disp = "2+" + o.expr;  // past the word saved
         }
         if (o.kind == Operand::kIndInc) {
           const std::string step = byte ? "1" : "2";
-          if (r == kSp) throw Refusal("@r1+ outside pop");
           if (map_.inMemory(r)) {
-            if (bxTaken) throw Refusal("@Rn+ of a register in memory as a second operand");
-            emit("lea", {step + "(" + b + ")", "%bp"});
-            bpIsSp_ = false;
-            emit("mov", {"%bp", map_.word(r)});
+            if (b != "%bx") throw Refusal("@Rn+ of a register in memory as a second operand");
+            emit("push", {"%bx"});
+            emit("lea", {step + "(%bx)", "%bx"});
+            emit("mov", {"%bx", map_.word(r)});
+            emit("pop", {"%bx"});
           } else {
             emit("lea", {step + "(" + b + ")", map_.word(r)});
           }
         }
-        l.text = (o.expr == "0" ? "" : o.expr) + "(" + b + ")";
+        l.text = disp + "(" + b + ")";
         return l;
       }
     }
     throw Refusal("an unknown operand");
   }
 
-  // Whether the instruction changes the stack pointer.
-  static bool movesSp(const Insn& in) {
-    return among(in.mnem, "push pop call ret br") ||
-           (!in.ops.empty() && in.ops.back().kind == Operand::kReg && in.ops.back().reg == kSp);
+  // SI or DI, whichever the current instruction does not name, for a
+  // second base.
+  std::string secondBase() const {
+    bool si = false, di = false;
+    for (const Operand& o : code_[i_].ops) {
+      if (o.reg < 0) continue;
+      si = si || map_.word(o.reg) == "%si";
+      di = di || map_.word(o.reg) == "%di";
+    }
+    if (!si) return "%si";
+    if (!di) return "%di";
+    throw Refusal("no register left for a second base");
+  }
+
+  // The callee-saved registers r10, r9 ... as a prologue pushes them and an
+  // epilogue pops them before it returns. Runs of three or more pushes, and
+  // of two or more pops with the ret, go to the shared routines kx_push_rN
+  // and kx_pop_rN of runtime.S, which keep the flags: a call or a jump of
+  // three bytes instead of three for each word of the register file.
+  bool isPushPop(size_t j, const char* m, int reg) const {
+    if (j >= code_.size()) return false;
+    const Insn& x = code_[j];
+    return x.mnem == m && !x.byte && x.ops.size() == 1 && x.ops[0].kind == Operand::kReg &&
+           x.ops[0].reg == reg && (j == i_ || x.label.empty());
+  }
+  // How many pushes of r10, r9 ... start here, if three or more.
+  size_t savedRun() const {
+    size_t n = 0;
+    while (n < 7 && isPushPop(i_ + n, "push", 10 - static_cast<int>(n))) ++n;
+    return n >= 3 ? n : 0;
+  }
+  // How many pops up to r10, with the ret after them, start here, if two or
+  // more.
+  size_t restoredRun() const {
+    for (size_t n = 2; n <= 7; ++n) {
+      bool run = true;
+      for (size_t k = 0; k < n && run; ++k)
+        run = isPushPop(i_ + k, "pop", static_cast<int>(11 - n + k));
+      if (run && i_ + n < code_.size() && code_[i_ + n].mnem == "ret" &&
+          code_[i_ + n].label.empty())
+        return n;
+    }
+    return 0;
   }
 
   // MSP430 instructions that leave the status register alone.
@@ -840,7 +897,7 @@ class Translator {
   Carry carry_ = Carry::kUnknown;  // what MSP430's C is on the 8086
   bool vIsOf_ = false;             // V is the 8086's OF
   bool carryClear_ = false;        // clrc, and nothing since that sets the flags
-  bool bpIsSp_ = false;            // BP holds the stack pointer
+  std::vector<X86> restore_;       // what ends the current instruction
   size_t skipRra_ = SIZE_MAX;      // the rra that a status-bit idiom made needless
   int labels_ = 0;                 // the translator's own local labels
   std::vector<X86> out_;
@@ -1052,12 +1109,15 @@ void dropRepeatedClears(std::vector<X86>& code) {
   code.resize(kept);
 }
 
-// Drops a load of BX from a memory register that BX holds already, as after
-// "movw %bx, kx_r7" or an earlier "mov kx_r7, %bx", when nothing between
-// writes BX or that register and no label lets control in from elsewhere.
+// Drops a load of BX that BX holds already: a memory register, as after
+// "movw %bx, 10(%bp)" or an earlier "mov 10(%bp), %bx", or the stack
+// pointer, when nothing between writes BX or what it holds and no label
+// lets control in from elsewhere.
 void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
   auto isBx = [](const std::string& a) { return a == "%bx" || a == "%bl" || a == "%bh"; };
-  int held = -1;  // the memory register BX holds
+  // The register BX holds: a memory register, or the stack pointer.
+  auto heldIn = [&map](const std::string& a) { return a == "%sp" ? kSp : map.memoryOf(a); };
+  int held = -1;
   size_t kept = 0;
   for (size_t i = 0; i < code.size(); ++i) {
     const X86& x = code[i];
@@ -1065,9 +1125,9 @@ void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
     const bool move = x.is("mov") && x.size != 'b' && a.size() == 2;
     if (x.kind == X86::kLabel || x.kind == X86::kDirective) {
       held = -1;
-    } else if (move && a[1] == "%bx" && map.memoryOf(a[0]) >= 0) {
-      if (held == map.memoryOf(a[0])) continue;
-      held = map.memoryOf(a[0]);
+    } else if (move && a[1] == "%bx" && heldIn(a[0]) >= 0) {
+      if (held == heldIn(a[0])) continue;
+      held = heldIn(a[0]);
     } else if (move && a[0] == "%bx" && map.memoryOf(a[1]) >= 0) {
       held = map.memoryOf(a[1]);
     } else if (x.kind == X86::kInsn && held >= 0) {
@@ -1075,8 +1135,10 @@ void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
       for (const char* r : {"cmp", "test", "push", "mul", "div", "imul", "idiv"})
         reads = reads || x.startsWith(r);
       for (const char* w : {"call", "ret", "int", "xchg"}) writes = writes || x.startsWith(w);
+      if (held == kSp) writes = writes || x.startsWith("push") || x.startsWith("pop");
       if (!reads && !a.empty())
-        writes = writes || isBx(a.back()) || map.memoryOf(a.back(), true) == held;
+        writes = writes || isBx(a.back()) || heldIn(a.back()) == held ||
+                 (held != kSp && map.memoryOf(a.back(), true) == held);
       if (writes) held = -1;
     }
     if (kept++ != i) code[kept - 1] = std::move(code[i]);

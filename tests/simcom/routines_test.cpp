@@ -40,7 +40,9 @@ class Routines : public testing::Test {
  protected:
   void SetUp() override { buildMachine(m_, defaultMachine()); }
 
-  Regs call(uint16_t entry, const Regs& in) {
+  // The routine entered as the core enters it: BP at the register file.
+  Regs call(uint16_t entry, Regs in) {
+    in.bp = registerFile_;
     std::string fault;
     const Regs out = callCom(m_, comImage(), entry, in, fault);
     EXPECT_EQ(fault, "");
@@ -54,6 +56,7 @@ class Routines : public testing::Test {
 
   SimMachine m_;
   std::mt19937 random_{16};
+  const uint16_t registerFile_ = addressOf("kx_regs");
 };
 
 TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {

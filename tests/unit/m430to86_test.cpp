@@ -37,38 +37,41 @@ const Form kForms[] = {
     // Registers in registers and in memory; immediates; byte writes clear
     // the high byte of a register.
     {"mov r13, r12",          "movw %dx, %ax\n"},
-    {"mov r9, r12",           "movw kx_r9, %ax\n"},
-    {"mov #5, r9",            "movw $5, kx_r9\n"},
+    {"mov r9, r12",           "movw 10(%bp), %ax\n"},
+    {"mov #5, r9",            "movw $5, 10(%bp)\n"},
     {"mov.b r15, r12",        "movb %cl, %al\nmovb $0, %ah\n"},
     {"mov.b #-1, r10",        "movw $255, %di\n"},
     {"mov.b 1(r14), r10",     "movb 1(%si), %bl\nmovb $0, %bh\nmov %bx, %di\n"},
     {"add r14, r12",          "addw %si, %ax\n"},
-    {"sub.b #1, r9",          "subb $1, kx_r9\nmovb $0, kx_r9+1\n"},
-    // Bases: SI and DI directly, others through BX, the stack through BP.
+    {"sub.b #1, r9",          "subb $1, 10(%bp)\nmovb $0, 11(%bp)\n"},
+    // Bases: SI and DI directly, others (the stack pointer too) through BX.
     {"mov 2(r14), r15",       "movw 2(%si), %cx\n"},
     {"mov 4(r12), r13",       "mov %ax, %bx\nmovw 4(%bx), %dx\n"},
-    {"mov 6(r1), r12",        "mov %sp, %bp\nmovw 6(%bp), %ax\n"},
+    {"mov 6(r1), r12",        "mov %sp, %bx\nmovw 6(%bx), %ax\n"},
     {"mov &sym+2, r12",       "movw sym+2, %ax\n"},
     {"mov #sym, r12",         "movw $sym, %ax\n"},
-    // Memory to memory goes through BX, the second base then through BP.
-    {"mov 2(r12), 4(r13)",    "mov %ax, %bx\nmovw 2(%bx), %bx\nmov %dx, %bp\nmovw %bx, 4(%bp)\n"},
+    // Memory to memory goes through BX, the second base then through SI
+    // or DI, saved around it; the stack pointer is read after the save.
+    {"mov 2(r12), 4(r13)",    "mov %ax, %bx\nmovw 2(%bx), %bx\npush %si\nmov %dx, %si\nmovw %bx, 4(%si)\npop %si\n"},
+    {"add 2(r14), 4(r1)",     "movw 2(%si), %bx\npush %di\nmov %sp, %di\naddw %bx, 2+4(%di)\npop %di\n"},
+    {"mov.b @r9+, 2(r12)",    "mov 10(%bp), %bx\npush %bx\nlea 1(%bx), %bx\nmov %bx, 10(%bp)\npop %bx\nmovb (%bx), %bl\npush %si\nmov %ax, %si\nmovb %bl, 2(%si)\npop %si\n"},
     // @Rn+ moves Rn on before the use, without touching the flags.
     {"mov.b @r12+, r13",      "mov %ax, %bx\nlea 1(%bx), %ax\nmovb (%bx), %dl\nmovb $0, %dh\n"},
     // Emulated forms, shifts, swaps, sign extension, calls.
-    {"clr r9",                "movw $0, kx_r9\n"},
+    {"clr r9",                "movw $0, 10(%bp)\n"},
     {"rra r12",               "sarw $1, %ax\n"},
     {"clrc\nrrc r13",         "clc\nshrw $1, %dx\n"},
     {"swpb r12",              "xchg %ah, %al\n"},
     {"sxt r12",               "cbw\ntest %ax, %ax\n"},
     {"push #3",               "mov $3, %bx\npush %bx\n"},
-    {"pop r9",                "popw kx_r9\n"},
+    {"pop r9",                "popw 10(%bp)\n"},
     {"call #f",               "call f\n"},
-    {"call r11",              "call *kx_r11\n"},
+    {"call r11",              "call *12(%bp)\n"},
     {"bic #1, r12",           "andw $65534, %ax\n"},
     {"ret",                   "ret\n"},
     {"nop",                   "nop\n"},
     // Emulated forms on a register in memory, where INC and DEC do not fit.
-    {"dec r9",                "subw $1, kx_r9\n"},
+    {"dec r9",                "subw $1, 10(%bp)\n"},
     {"decd r12",              "subw $2, %ax\n"},
     // BIC of a register: its complement in BX (SI and DI as words, the high
     // byte cleared after).
@@ -87,8 +90,8 @@ TEST(Translator, EachFormGivesItsCode) {
   for (const Form& f : kForms) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
-// BX is loaded from a memory register once while it holds it; a label, a
-// call, or a write to BX or to the register ends that.
+// BX is loaded from a memory register or the stack pointer once while it
+// holds it; a label, a call, or a write to BX or to what it holds ends that.
 TEST(Translator, BaseLoadsAreNotRepeated) {
   struct Case {
     const char* between;
@@ -103,14 +106,45 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
       {"inc r9\n",           2},
       {"mov.b 1(r14), r10\n", 2},  // BX carries the byte
       {"mov @r12, r9\n",     1},  // BX is stored into r9: it holds the new r9
+      {"mov.b r12, r9\n",   2},  // the high byte of r9 is cleared
   };
   // clang-format on
   for (const Case& c : kCases) {
     const std::string out = body(std::string("mov 2(r9), r12\n") + c.between + "mov 4(r9), r13\n");
     int loads = 0;
-    for (size_t at = 0; (at = out.find("mov kx_r9, %bx", at)) != std::string::npos; ++at) ++loads;
+    for (size_t at = 0; (at = out.find("mov 10(%bp), %bx", at)) != std::string::npos; ++at) ++loads;
     EXPECT_EQ(loads, c.loads) << c.between << out;
   }
+  const Case kStack[] = {
+      {"", 1}, {"push r12\n", 2}, {"mov r12, 0(r14)\n", 1}, {"mov r12, r13\n", 1}};
+  for (const Case& c : kStack) {
+    const std::string out = body(std::string("mov 2(r1), r12\n") + c.between + "mov 4(r1), r13\n");
+    int loads = 0;
+    for (size_t at = 0; (at = out.find("mov %sp, %bx", at)) != std::string::npos; ++at) ++loads;
+    EXPECT_EQ(loads, c.loads) << c.between << out;
+  }
+}
+
+// Three or more pushes of r10, r9 ... go to a shared routine, and so do
+// two or more pops up to r10 with the return after them; a label inside
+// the run, a gap in the registers or no return keeps them in line.
+TEST(Translator, SavedRegistersGoThroughSharedRoutines) {
+  // clang-format off
+  const Form kRuns[] = {
+      {"push r10\npush r9\npush r8",       "call kx_push_r8\n"},
+      {"push r10\npush r9\npush r8\npush r7\npush r6\npush r5\npush r4\npush r12",
+                                           "call kx_push_r4\npushw %ax\n"},
+      {"push r10\npush r9",                "pushw %di\npushw 10(%bp)\n"},
+      {"push r10\npush r9\n.L1:\npush r8", "pushw %di\npushw 10(%bp)\n.L1:\npushw 8(%bp)\n"},
+      {"push r10\npush r8\npush r7",       "pushw %di\npushw 8(%bp)\npushw 6(%bp)\n"},
+      {".L1:\npop r9\npop r10\nret",        ".L1:\njmp kx_pop_r9\n"},
+      {"pop r4\npop r5\npop r6\npop r7\npop r8\npop r9\npop r10\nret", "jmp kx_pop_r4\n"},
+      {"pop r9\npop r10\nmov r12, r13\nret", "popw 10(%bp)\npopw %di\nmovw %ax, %dx\nret\n"},
+      {"pop r9\n.L1:\npop r10\nret",        "popw 10(%bp)\n.L1:\npopw %di\nret\n"},
+      {"pop r10\nret",                      "popw %di\nret\n"},
+  };
+  // clang-format on
+  for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
 TEST(Translator, TheCarryJumpFollowsWhatSetTheFlags) {
@@ -149,7 +183,7 @@ TEST(Translator, ShortFormsWhereNothingReadsWhatTheyChange) {
       // or N jump and nothing reads C or V (here a jl after a mov) before
       // they are set again.
       {"tst r13\njeq .L1",               "test %dx, %dx\nje .L1\n"},
-      {"tst r9\njeq .L1",                "cmpw $0, kx_r9\nje .L1\n"},
+      {"tst r9\njeq .L1",                "cmpw $0, 10(%bp)\nje .L1\n"},
       {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\nret",
                                          "addw %dx, %ax\nje .L1\nmovw %ax, %si\nret\n"},
       {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\njl .L2",
