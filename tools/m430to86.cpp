@@ -28,6 +28,7 @@
 // runtime.S) that need a fact that does not hold are refused.
 #include "tools/m430to86.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -273,12 +274,19 @@ class Translator {
           out_.push_back(X86::line(X86::kLabel, in.label));
           carry_ = Carry::kUnknown;
           vIsOf_ = false;
+          carryClear_ = false;
         }
         if (!in.directive.empty()) {
           directive(in.directive);
         } else if (size_t n = savedRun(); n != 0) {
           comment("push r10 ... r" + std::to_string(11 - n));
           emit("call", {"kx_push_r" + std::to_string(11 - n)});
+          i_ += n - 1;
+        } else if (auto [n, lowest] = clearedRun(); n != 0) {
+          comment("clr of " + std::to_string(n) + " words from " + lowest + "(r1)");
+          emit("mov", {map_.word(kSp), "%bx"});
+          if (lowest != "0") emit("lea", {lowest + "(%bx)", "%bx"});
+          emit("call", {"kx_zero_w" + std::to_string(n)});
           i_ += n - 1;
         } else if (size_t n = restoredRun(); n != 0) {
           comment("pop r" + std::to_string(11 - n) + " ... r10; ret");
@@ -680,6 +688,30 @@ class Translator {
     while (n < 7 && isPushPop(i_ + n, "push", 10 - static_cast<int>(n))) ++n;
     return n >= 3 ? n : 0;
   }
+  // How many words on the stack a run of `clr N(r1)` starting here clears,
+  // if four to twelve that lie side by side, and the lowest N. They go to
+  // the chain kx_zero_wN of runtime.S (N words from BX up), which keeps the
+  // flags as clr does: six to eight bytes instead of five for each word.
+  std::pair<size_t, std::string> clearedRun() const {
+    std::vector<long> at;
+    for (size_t j = i_; j < code_.size() && at.size() < 12; ++j) {
+      const Insn& x = code_[j];
+      if (x.mnem != "clr" || x.byte || x.ops.size() != 1 || x.ops[0].kind != Operand::kIdx ||
+          x.ops[0].reg != kSp || !isNumber(x.ops[0].expr) || (j != i_ && !x.label.empty()))
+        break;
+      at.push_back(std::strtol(x.ops[0].expr.c_str(), nullptr, 0));
+    }
+    // The longest start of the run whose words lie side by side.
+    for (size_t n = at.size(); n >= 4; --n) {
+      std::vector<long> words(at.begin(), at.begin() + static_cast<long>(n));
+      std::sort(words.begin(), words.end());
+      bool packed = true;
+      for (size_t k = 1; k < n; ++k) packed = packed && words[k] == words[0] + 2 * long(k);
+      if (packed) return {n, std::to_string(words[0])};
+    }
+    return {0, ""};
+  }
+
   // How many pops up to r10, with the ret after them, start here, if two or
   // more.
   size_t restoredRun() const {
@@ -713,11 +745,18 @@ class Translator {
   }
 
   // Whether an instruction after the current one reads the flags (only the
-  // carry, with `carryOnly`) before something sets them again; a jump, a
-  // return or a call ends the search.
+  // carry, with `carryOnly`) before something sets them again; the search
+  // follows jmp to its label, and a return, a call or br ends it.
   bool flagsLive(bool carryOnly = false) const {
-    for (size_t j = i_ + 1; j < code_.size(); ++j) {
+    size_t steps = 0;
+    for (size_t j = i_ + 1; j < code_.size() && ++steps < 10000; ++j) {
       const Insn& in = code_[j];
+      if (in.mnem == "jmp" && in.ops.size() == 1) {
+        const size_t to = labelAt(in.ops[0].expr);
+        if (to == SIZE_MAX) return true;  // not in the file: assume the worst
+        j = to - 1;
+        continue;
+      }
       if (!in.directive.empty() || in.mnem.empty()) continue;
       const std::string& m = in.mnem;
       bool reads = m == "rrc" || (!carryOnly && m[0] == 'j' && m != "jmp");
@@ -726,9 +765,16 @@ class Translator {
       if (reads) return true;
       if (carryOnly && m == "clrc") return false;
       if (setsFlags(m)) return false;
-      if (among(m, "jmp br ret call")) return false;
+      if (among(m, "br ret call")) return false;
     }
-    return false;
+    return steps >= 10000;
+  }
+
+  // The index of the instruction that carries `label`, or SIZE_MAX.
+  size_t labelAt(const std::string& label) const {
+    for (size_t j = 0; j < code_.size(); ++j)
+      if (code_[j].label == label) return j;
+    return SIZE_MAX;
   }
 
   // Whether `tst` of the current instruction's operand may go: the one
@@ -802,9 +848,54 @@ class Translator {
     return s;
   }
 
-  // A byte written to a register clears its high byte on MSP430.
+  // A byte written to a register clears its high byte on MSP430; where
+  // nothing reads that byte before a byte write clears it again or a word
+  // write replaces it, the clearing goes.
   void clearHighByte(const Operand& dst) {
-    if (dst.kind == Operand::kReg) emit("mov", 'b', {"$0", map_.high(dst.reg)});
+    if (dst.kind == Operand::kReg && !highByteDead(dst.reg))
+      emit("mov", 'b', {"$0", map_.high(dst.reg)});
+  }
+
+  // Whether every way on from the current instruction writes register r
+  // again (as a byte, or as a whole word without reading it) before
+  // anything reads its high byte. The search follows the jumps; a call, a
+  // return, br, or a search too long ends it with "read".
+  bool highByteDead(int r) const {
+    std::vector<size_t> todo = {i_ + 1};
+    std::vector<bool> seen(code_.size() + 1, false);
+    size_t steps = 0;
+    while (!todo.empty()) {
+      size_t j = todo.back();
+      todo.pop_back();
+      for (; j < code_.size() && !seen[j]; ++j) {
+        seen[j] = true;
+        if (++steps > 4000) return false;
+        const Insn& x = code_[j];
+        if (!x.directive.empty() || x.mnem.empty()) continue;
+        if (among(x.mnem, "call br ret")) return false;
+        if (x.mnem[0] == 'j') {
+          const size_t to = labelAt(x.ops.empty() ? "" : x.ops[0].expr);
+          if (to == SIZE_MAX) return false;
+          todo.push_back(to);
+          if (x.mnem == "jmp") break;
+          continue;
+        }
+        bool asBase = false, asSource = false;
+        for (const Operand& o : x.ops) asBase = asBase || (o.reg == r && o.kind != Operand::kReg);
+        for (size_t k = 0; k + 1 < x.ops.size(); ++k)
+          asSource = asSource || (x.ops[k].kind == Operand::kReg && x.ops[k].reg == r);
+        const bool asDest =
+            !x.ops.empty() && x.ops.back().kind == Operand::kReg && x.ops.back().reg == r;
+        if (asBase || (!x.byte && (asSource || (asDest && !among(x.mnem, "mov clr")))))
+          return false;
+        // A byte form reads only the low byte, and one that writes r clears
+        // the high byte again (cmp, bit and tst write nothing); a word mov
+        // or clr replaces it.
+        if (asDest && !among(x.mnem, "cmp bit tst")) break;
+      }
+      if (j >= code_.size()) return false;
+    }
+    return true;
   }
 
   // dst := dst OP src for an 8086 two-operand instruction `op`
@@ -865,7 +956,12 @@ class Translator {
       if (lend) emit("pop", {"%ax"});
       return;
     }
-    emit(op, size, {s.text, d.text});
+    // A word of memory set to 0 where the flags are not read: AND with a
+    // sign-extended byte is a byte shorter than MOV.
+    if (op == "mov" && !byte && s.text == "$0" && d.kind == Loc::kMem && !flagsLive())
+      emit("and", size, {"$0", d.text});
+    else
+      emit(op, size, {s.text, d.text});
     if (byte && writes) clearHighByte(dst);
   }
 
@@ -1109,37 +1205,53 @@ void dropRepeatedClears(std::vector<X86>& code) {
   code.resize(kept);
 }
 
-// Drops a load of BX that BX holds already: a memory register, as after
-// "movw %bx, 10(%bp)" or an earlier "mov 10(%bp), %bx", or the stack
-// pointer, when nothing between writes BX or what it holds and no label
-// lets control in from elsewhere.
+// Whether `x` may change what the operand `what` (a word register, or a
+// word of the register file) holds: an instruction not known here may.
+bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
+  const std::vector<std::string>& a = x.args;
+  auto names = [&](const std::string& arg) {
+    if (arg == what) return true;
+    if (what.size() == 3 && what[0] == '%' && what[2] == 'x')  // its byte halves
+      return arg == what.substr(0, 2) + "l" || arg == what.substr(0, 2) + "h";
+    return map.memoryOf(what) >= 0 && map.memoryOf(arg, true) == map.memoryOf(what);
+  };
+  if (x.op[0] == 'j' && !x.startsWith("jmp")) return false;
+  if (among(x.op, "cmp test")) return false;
+  if (among(x.op, "push pushf")) return what == "%sp";
+  if (among(x.op, "pop popf")) return what == "%sp" || (!a.empty() && names(a.back()));
+  if (among(x.op, "mul imul div idiv")) return what == "%ax" || what == "%dx";
+  if (x.op == "cbw") return what == "%ax";
+  if (x.op == "xchg") return names(a[0]) || names(a[1]);
+  if (among(x.op, "clc nop")) return false;
+  if (among(x.op, "mov add sub and or xor adc sbb inc dec neg not lea shl shr sar rol ror rcl rcr"))
+    return !a.empty() && names(a.back());
+  return true;
+}
+
+// Drops a load of BX with what BX holds already: a copy of a register or of
+// the stack pointer ("mov %ax, %bx"), or of a word of the register file, as
+// after "movw %bx, 10(%bp)" or an earlier "mov 10(%bp), %bx", when nothing
+// between writes BX or what it holds and no label lets control in from
+// elsewhere.
 void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
-  auto isBx = [](const std::string& a) { return a == "%bx" || a == "%bl" || a == "%bh"; };
-  // The register BX holds: a memory register, or the stack pointer.
-  auto heldIn = [&map](const std::string& a) { return a == "%sp" ? kSp : map.memoryOf(a); };
-  int held = -1;
+  auto isCopy = [&map](const std::string& a) {
+    return among(a, "%ax %cx %dx %si %di %sp") || map.memoryOf(a) >= 0;
+  };
+  std::string held;  // what BX holds a copy of; empty for nothing known
   size_t kept = 0;
   for (size_t i = 0; i < code.size(); ++i) {
     const X86& x = code[i];
     const std::vector<std::string>& a = x.args;
     const bool move = x.is("mov") && x.size != 'b' && a.size() == 2;
     if (x.kind == X86::kLabel || x.kind == X86::kDirective) {
-      held = -1;
-    } else if (move && a[1] == "%bx" && heldIn(a[0]) >= 0) {
-      if (held == heldIn(a[0])) continue;
-      held = heldIn(a[0]);
+      held.clear();
+    } else if (move && a[1] == "%bx" && isCopy(a[0])) {
+      if (held == a[0]) continue;
+      held = a[0];
     } else if (move && a[0] == "%bx" && map.memoryOf(a[1]) >= 0) {
-      held = map.memoryOf(a[1]);
-    } else if (x.kind == X86::kInsn && held >= 0) {
-      bool reads = x.op[0] == 'j', writes = false;
-      for (const char* r : {"cmp", "test", "push", "mul", "div", "imul", "idiv"})
-        reads = reads || x.startsWith(r);
-      for (const char* w : {"call", "ret", "int", "xchg"}) writes = writes || x.startsWith(w);
-      if (held == kSp) writes = writes || x.startsWith("push") || x.startsWith("pop");
-      if (!reads && !a.empty())
-        writes = writes || isBx(a.back()) || heldIn(a.back()) == held ||
-                 (held != kSp && map.memoryOf(a.back(), true) == held);
-      if (writes) held = -1;
+      held = a[1];
+    } else if (x.kind == X86::kInsn && !held.empty()) {
+      if (mayWrite(x, "%bx", map) || mayWrite(x, held, map)) held.clear();
     }
     if (kept++ != i) code[kept - 1] = std::move(code[i]);
   }

@@ -77,6 +77,36 @@ kx_pop_r9:
         popw    %di
         ret
 
+// Clears N words from BX up (kx_zero_wN, N = 1 to 12), for a function's
+// locals; the flags stay as they are.
+        .globl  kx_zero_w4, kx_zero_w5, kx_zero_w6, kx_zero_w7, kx_zero_w8
+        .globl  kx_zero_w9, kx_zero_w10, kx_zero_w11, kx_zero_w12
+kx_zero_w12:
+        movw    $0, 22(%bx)
+kx_zero_w11:
+        movw    $0, 20(%bx)
+kx_zero_w10:
+        movw    $0, 18(%bx)
+kx_zero_w9:
+        movw    $0, 16(%bx)
+kx_zero_w8:
+        movw    $0, 14(%bx)
+kx_zero_w7:
+        movw    $0, 12(%bx)
+kx_zero_w6:
+        movw    $0, 10(%bx)
+kx_zero_w5:
+        movw    $0, 8(%bx)
+kx_zero_w4:
+        movw    $0, 6(%bx)
+kx_zero_w3:
+        movw    $0, 4(%bx)
+kx_zero_w2:
+        movw    $0, 2(%bx)
+kx_zero_w1:
+        movw    $0, (%bx)
+        ret
+
 // The MSP430 status register for the flags as they stand, in BX: C in bit
 // 0, Z in 1, N in 2, V in 8. Only jumps and LEA, which leave the flags
 // alone, build it. After a subtraction MSP430's carry is the inverse of the

@@ -58,7 +58,7 @@ const Form kForms[] = {
     // @Rn+ moves Rn on before the use, without touching the flags.
     {"mov.b @r12+, r13",      "mov %ax, %bx\nlea 1(%bx), %ax\nmovb (%bx), %dl\nmovb $0, %dh\n"},
     // Emulated forms, shifts, swaps, sign extension, calls.
-    {"clr r9",                "movw $0, 10(%bp)\n"},
+    {"clr r9",                "andw $0, 10(%bp)\n"},  // a byte shorter; the flags are not read
     {"rra r12",               "sarw $1, %ax\n"},
     {"clrc\nrrc r13",         "clc\nshrw $1, %dx\n"},
     {"swpb r12",              "xchg %ah, %al\n"},
@@ -113,6 +113,19 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
     const std::string out = body(std::string("mov 2(r9), r12\n") + c.between + "mov 4(r9), r13\n");
     int loads = 0;
     for (size_t at = 0; (at = out.find("mov 10(%bp), %bx", at)) != std::string::npos; ++at) ++loads;
+    EXPECT_EQ(loads, c.loads) << c.between << out;
+  }
+  // A copy of a register in BX serves until the register or BX changes.
+  const Case kCopies[] = {{"", 1},
+                          {"add r13, r14\n", 1},
+                          {"mov r13, r12\n", 2},
+                          {"mov.b r15, r12\n", 2},
+                          {"call #f\n", 2}};
+  for (const Case& c : kCopies) {
+    const std::string out =
+        body(std::string("mov 2(r12), r13\n") + c.between + "mov 4(r12), r14\n");
+    int loads = 0;
+    for (size_t at = 0; (at = out.find("mov %ax, %bx", at)) != std::string::npos; ++at) ++loads;
     EXPECT_EQ(loads, c.loads) << c.between << out;
   }
   const Case kStack[] = {
@@ -232,9 +245,58 @@ TEST(Translator, AStatusBitTakenAsZeroOrOneIsSetWithJumps) {
 }
 
 TEST(Translator, FlagsThatAreReadLaterAreKept) {
-  // BIS leaves the flags on MSP430; the 8086 OR does not.
+  // BIS leaves the flags on MSP430; the 8086 OR does not. The search for a
+  // reader follows jmp.
   EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njeq .L1\n.L1:\nret"),
             "cmpw %dx, %ax\npushf\norw $1, %si\npopf\nje .L1\n.L1:\nret\n");
+  EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njmp .L2\n.L1:\nret\n.L2:\njeq .L1"),
+            "cmpw %dx, %ax\npushf\norw $1, %si\npopf\njmp .L2\n.L1:\nret\n.L2:\nje .L1\n");
+  // CLR keeps them too: a word of memory is then cleared with MOV, not AND.
+  EXPECT_EQ(body("cmp r13, r12\nclr r9\njeq .L1\n.L1:\nret"),
+            "cmpw %dx, %ax\nmovw $0, 10(%bp)\nje .L1\n.L1:\nret\n");
+}
+
+// A high byte that a byte write clears is left alone where every way on
+// writes the register again before its high byte is read.
+TEST(Translator, AHighByteIsClearedWhereItIsRead) {
+  struct Case {
+    const char* after;
+    bool cleared;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"",                                           true},   // the end of the file
+      {"mov.b r13, r12\nret",                        false},  // a byte write clears it again
+      {"cmp.b #5, r12\nmov r14, r12\nret",           false},  // a byte read, then a word write
+      {"jeq .L1\nclr r12\nret\n.L1:\nmov.b r13, r12\nret", false},  // on both ways
+      {"jeq .L1\nclr r12\nret\n.L1:\nret",            true},   // read by the caller
+      {"add r12, r13",                                true},   // a word read
+      {"mov 2(r12), r13",                             true},   // a base
+      {"call #f",                                     true},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    const std::string out = body(std::string("mov.b r15, r12\n") + c.after);
+    EXPECT_EQ(out.rfind("movb %cl, %al\nmovb $0, %ah\n", 0) == 0, c.cleared) << c.after << "\n"
+                                                                             << out;
+  }
+}
+
+// Four to twelve words side by side on the stack cleared one after the
+// other go to the chain kx_zero_wN.
+TEST(Translator, StackWordsSideBySideAreClearedByTheChain) {
+  // clang-format off
+  const Form kRuns[] = {
+      {"clr 2(r1)\nclr 4(r1)\nclr 6(r1)\nclr 8(r1)", "mov %sp, %bx\nlea 2(%bx), %bx\ncall kx_zero_w4\n"},
+      {"clr 6(r1)\nclr 4(r1)\nclr 2(r1)\nclr 0(r1)\nclr 10(r1)",
+                                                   "mov %sp, %bx\ncall kx_zero_w4\nmov %sp, %bx\nandw $0, 10(%bx)\n"},
+      {"clr 2(r1)\nclr 4(r1)\nclr 6(r1)",           "mov %sp, %bx\nandw $0, 2(%bx)\nandw $0, 4(%bx)\nandw $0, 6(%bx)\n"},
+      {"clr 0(r1)\nclr 2(r1)\nclr 4(r1)\nclr 8(r1)", "mov %sp, %bx\nandw $0, (%bx)\nandw $0, 2(%bx)\nandw $0, 4(%bx)\nandw $0, 8(%bx)\n"},
+      {"clr 0(r1)\nclr 2(r1)\n.L1:\nclr 4(r1)\nclr 6(r1)",
+                                                   "mov %sp, %bx\nandw $0, (%bx)\nandw $0, 2(%bx)\n.L1:\nmov %sp, %bx\nandw $0, 4(%bx)\nandw $0, 6(%bx)\n"},
+  };
+  // clang-format on
+  for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
 TEST(Translator, WhatItDoesNotKnowIsRefusedWithLineAndInstruction) {
