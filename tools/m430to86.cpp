@@ -631,6 +631,7 @@ class Translator {
           b = "%bx";
           emit("mov", {map_.word(r), b});
           l.usesBx = true;
+          if (r == kSp && spBias_ != 0) disp = std::to_string(spBias_) + "+" + o.expr;
         } else {
           b = secondBase();
           emit("push", {b});
@@ -920,6 +921,18 @@ class Translator {
       s = locate(src, byte, false);
     }
     const bool dstMem = dst.kind != Operand::kReg || map_.inMemory(dst.reg);
+    // A word from memory into memory at a base that SI or DI is not: PUSH
+    // and POP, which leave BX to that base (past the word pushed, for the
+    // stack pointer), instead of a second base saved around the move.
+    const bool based = dst.kind == Operand::kIdx || dst.kind == Operand::kInd;
+    if (op == "mov" && !byte && s.kind == Loc::kMem && based && !map_.isBase(dst.reg)) {
+      emit("push", 'w', {s.text});
+      spBias_ = 2;
+      const Loc d = locate(dst, false, false);
+      spBias_ = 0;
+      emit("pop", 'w', {d.text});
+      return;
+    }
     if (s.noByte) {
       emit("mov", {s.text, "%bx"});
     } else if (s.kind == Loc::kMem && dstMem) {
@@ -994,6 +1007,7 @@ class Translator {
   bool vIsOf_ = false;             // V is the 8086's OF
   bool carryClear_ = false;        // clrc, and nothing since that sets the flags
   std::vector<X86> restore_;       // what ends the current instruction
+  int spBias_ = 0;                 // bytes pushed since the stack pointer's value
   size_t skipRra_ = SIZE_MAX;      // the rra that a status-bit idiom made needless
   int labels_ = 0;                 // the translator's own local labels
   std::vector<X86> out_;

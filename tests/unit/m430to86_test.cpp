@@ -51,8 +51,12 @@ const Form kForms[] = {
     {"mov &sym+2, r12",       "movw sym+2, %ax\n"},
     {"mov #sym, r12",         "movw $sym, %ax\n"},
     // Memory to memory goes through BX, the second base then through SI
-    // or DI, saved around it; the stack pointer is read after the save.
-    {"mov 2(r12), 4(r13)",    "mov %ax, %bx\nmovw 2(%bx), %bx\npush %si\nmov %dx, %si\nmovw %bx, 4(%si)\npop %si\n"},
+    // or DI, saved around it; the stack pointer is read after the save. A
+    // word moved goes through the stack instead, which leaves BX to the
+    // second base.
+    {"mov 2(r12), 4(r13)",    "mov %ax, %bx\npushw 2(%bx)\nmov %dx, %bx\npopw 4(%bx)\n"},
+    {"mov r9, 4(r1)",         "pushw 10(%bp)\nmov %sp, %bx\npopw 2+4(%bx)\n"},
+    {"mov.b 2(r12), 4(r13)",  "mov %ax, %bx\nmovb 2(%bx), %bl\npush %si\nmov %dx, %si\nmovb %bl, 4(%si)\npop %si\n"},
     {"add 2(r14), 4(r1)",     "movw 2(%si), %bx\npush %di\nmov %sp, %di\naddw %bx, 2+4(%di)\npop %di\n"},
     {"mov.b @r9+, 2(r12)",    "mov 10(%bp), %bx\npush %bx\nlea 1(%bx), %bx\nmov %bx, 10(%bp)\npop %bx\nmovb (%bx), %bl\npush %si\nmov %ax, %si\nmovb %bl, 2(%si)\npop %si\n"},
     // @Rn+ moves Rn on before the use, without touching the flags.
