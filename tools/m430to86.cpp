@@ -412,6 +412,19 @@ class Translator {
   }
   bool carryCleared(const Insn&) const { return carryClear_; }
   bool doneByStatusBit(const Insn&) const { return i_ == skipRra_; }
+  // bic r2, R right after mov #1, R (R in a register or in memory): R is
+  // then 1 where C is clear, else 0, for a meaning of C that is known.
+  bool clearsToNotCarry(const Insn& in) const {
+    const Operand& src = in.ops[0];
+    const Operand& r = in.ops[1];
+    if (in.byte || i_ == 0 || !in.label.empty() || src.kind != Operand::kReg || src.reg != kSr ||
+        r.kind != Operand::kReg || r.reg == kSp || r.reg == kSr)
+      return false;
+    const Insn& p = code_[i_ - 1];
+    return p.mnem == "mov" && !p.byte && p.ops.size() == 2 && p.ops[0].kind == Operand::kImm &&
+           p.ops[0].expr == "1" && p.ops[1].kind == Operand::kReg && p.ops[1].reg == r.reg &&
+           !jumpFor("jlo").empty();
+  }
   bool takesStatusBit(const Insn& in) const {
     return !in.byte && in.ops[0].kind == Operand::kReg && in.ops[0].reg == kSr &&
            statusBit(in).taken;
@@ -549,6 +562,14 @@ class Translator {
     else
       emit(f.x86, {"*" + locate(o, false, false).text});
   }
+  // R holds 1 (clearsToNotCarry): it stays so where C is clear.
+  void notCarryCode(const Insn& in, const Form&) {
+    const std::string skip = ".Lkx_sr" + std::to_string(labels_++);
+    emit(jumpFor("jlo"), {skip});
+    emit("mov", 'w', {"$0", map_.word(in.ops[1].reg)});
+    out_.push_back(X86::line(X86::kLabel, skip));
+  }
+
   void statusBitCode(const Insn& in, const Form&) {
     const StatusBit s = statusBit(in);
     const std::string& dst = map_.word(in.ops[1].reg);
@@ -1054,6 +1075,7 @@ const Translator::Form Translator::kForms[] = {
   {"xor",        2,   nullptr,                      &T::alu,        "xor",  "",  kNz, kVu, nullptr},
   {"bis",        2,   nullptr,                      &T::alu,        "or",   "",  kCk, kVk, nullptr},
   {"bic",        2,   &T::immediateSource,          &T::bicImmediate, "",   "",  kCk, kVk, nullptr},
+  {"bic",        2,   &T::clearsToNotCarry,         &T::notCarryCode, "",   "",  kCk, kVk, nullptr},
   {"bic",        2,   nullptr,                      &T::bic,        "",     "",  kCk, kVk, nullptr},
   // Shifts: rrc only after clrc, as a logical shift right.
   {"rra",        1,   &T::doneByStatusBit,          &T::note,       "", "(done by the status-bit idiom)",

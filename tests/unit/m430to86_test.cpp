@@ -246,6 +246,12 @@ TEST(Translator, AStatusBitTakenAsZeroOrOneIsSetWithJumps) {
   EXPECT_EQ(body("cmp r13, r12\nmov r2, r14\nmov r15, r12\nrra r14\nand #1, r14"),
             "cmpw %dx, %ax\nmovw $0, %si\njnz .Lkx_sr0\nmovw $1, %si\n.Lkx_sr0:\n"
             "movw %cx, %ax\nandw $1, %si\n");
+  // 1 with the status register's bits cleared in it is "C clear" (set
+  // with MOV, which keeps the flags); with a label between them, where the
+  // carry's meaning is not known, it is refused.
+  EXPECT_EQ(body("cmp r13, r12\nmov #1, r9\nbic r2, r9"),
+            "cmpw %dx, %ax\nmovw $1, 10(%bp)\njb .Lkx_sr0\nmovw $0, 10(%bp)\n.Lkx_sr0:\n");
+  EXPECT_THROW(translate("cmp r13, r12\nmov #1, r14\n.L1:\nbic r2, r14"), Refusal);
 }
 
 TEST(Translator, FlagsThatAreReadLaterAreKept) {
