@@ -1,24 +1,34 @@
 // kestrix-m430to86: turns clang's MSP430 assembly of the core into 8086
-// assembly (GNU as, AT&T syntax, .code16 and .arch i8086), instruction by
-// instruction from the tables below. Anything it does not know stops it
-// with the file, the line and the instruction: it never guesses.
+// assembly (GNU as, AT&T syntax, .code16 and .arch i8086). The file is parsed
+// into a list of MSP430 instructions; each goes through one table of forms
+// (kForms: the mnemonic and its operands -> the 8086 code and what it leaves
+// in the flags), each jump through one table of jumps (kJumps: the jump and
+// what the flags mean -> the 8086 jump). The result is a list of 8086
+// instructions that two peepholes shorten before it is printed. Anything the
+// tables do not know stops it with the file, the line and the instruction: it
+// never guesses.
 //
 //   kestrix-m430to86 IN.s OUT.s
 //
-// Registers: r12 AX, r13 DX, r14 SI, r15 CX, r10 DI and r1 SP; r4-r9 and
-// r11 are near words kx_r4 ... kx_r11 (platform/dos/regs.S). BX and BP are
-// the translator's scratch registers: a base or a value in BX, a second
-// base in BP (SS = DS in a .COM), and BP = SP for operands N(r1). The
-// MSP430 calling convention stays as it is: arguments in r12-r15, results
-// in r12 (r12:r13), r4-r10 kept by the callee.
+// Registers (RegMap, the one place that names them): r12 AX, r13 DX, r14 SI,
+// r15 CX, r10 DI and r1 SP; r4-r9 and r11 are words of the register file
+// kx_regs of platform/dos/runtime.S, which BP points at from start-up on
+// (SS = DS in a .COM): one byte of displacement each. BX is the translator's
+// scratch register: a base or a value, and SP for operands N(r1); a second
+// base goes through SI or DI, saved around the instruction. The MSP430
+// calling convention stays as it is: arguments in r12-r15, results in r12
+// (r12:r13), r4-r10 kept by the callee. Prologues and epilogues that save
+// several of r10, r9 ... share routines of runtime.S.
 //
-// Flags: MSP430's carry after a subtraction, compare or test is the
-// inverse of the 8086 borrow; after AND, BIT and SXT it is "not zero". The
-// translator remembers which kind of instruction set the flags last and
-// picks the 8086 jump (or the status-register image, for reads of r2 as
-// data) that means what clang meant. Where it does not know, it stops.
+// Flags: Z and N are the 8086's ZF and SF after every form. Two facts follow
+// the rest: what MSP430's C is on the 8086 (the carry; the inverse of the
+// borrow, after a subtraction, compare or test; "not zero", after AND, BIT,
+// XOR and SXT; or unknown) and whether V is the 8086's OF (not after XOR,
+// INV and RRC). Jumps and reads of r2 as data (the status routines of
+// runtime.S) that need a fact that does not hold are refused.
 #include "tools/m430to86.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -131,50 +141,105 @@ namespace {
 
 constexpr int kSp = 1, kSr = 2;
 
-// The 8086 register of an MSP430 register, or "" where it lives in memory.
-const char* reg16(int r) {
-  switch (r) {
-    case 12: return "%ax";
-    case 13: return "%dx";
-    case 14: return "%si";
-    case 15: return "%cx";
-    case 10: return "%di";
-    case 1: return "%sp";
-    default: return "";
+// Where each MSP430 register lives on the 8086: a word register (with its
+// byte halves where it has them) or a memory word. Every operand goes
+// through it.
+class RegMap {
+ public:
+  RegMap() {
+    inRegister(12, "%ax", "%al", "%ah");
+    inRegister(13, "%dx", "%dl", "%dh");
+    inRegister(14, "%si");
+    inRegister(15, "%cx", "%cl", "%ch");
+    inRegister(10, "%di");
+    inRegister(kSp, "%sp");
+    int at = 0;  // the words' offsets in kx_regs
+    for (int r : {4, 5, 6, 7, 8, 9, 11}) {
+      mem_[r] = std::to_string(at) + "(%bp)";
+      memHigh_[r] = std::to_string(at + 1) + "(%bp)";
+      at += 2;
+    }
   }
-}
 
-// Its low byte, where the 8086 register has one.
-const char* reg8(int r) {
-  switch (r) {
-    case 12: return "%al";
-    case 13: return "%dl";
-    case 15: return "%cl";
-    default: return "";
+  bool inMemory(int r) const { return !mem_[r].empty(); }
+  // An 8086 register holds it.
+  bool inRegister(int r) const { return !word_[r].empty(); }
+  // The 8086 register or the memory word.
+  const std::string& word(int r) const { return inMemory(r) ? mem_[r] : word_[r]; }
+  // Its low byte: a byte register or the memory word's first byte; "" where
+  // the register has no byte halves (SI, DI, SP).
+  const std::string& low(int r) const { return inMemory(r) ? mem_[r] : low_[r]; }
+  // Its high byte, for clearing it after a byte write.
+  const std::string& high(int r) const { return inMemory(r) ? memHigh_[r] : high_[r]; }
+  // An 8086 register that can be a base as it stands (SI or DI).
+  bool isBase(int r) const { return word_[r] == "%si" || word_[r] == "%di"; }
+  // The register whose memory word `operand` is (or, with `orHigh`, whose
+  // high byte it is), or -1.
+  int memoryOf(const std::string& operand, bool orHigh = false) const {
+    for (int r = 0; r < 16; ++r)
+      if (inMemory(r) && (operand == mem_[r] || (orHigh && operand == high(r)))) return r;
+    return -1;
   }
-}
-// Its high byte, for clearing it after a byte write.
-const char* reg8High(int r) {
-  switch (r) {
-    case 12: return "%ah";
-    case 13: return "%dh";
-    case 15: return "%ch";
-    default: return "";
+
+ private:
+  void inRegister(int r, const char* word, const char* low = "", const char* high = "") {
+    word_[r] = word;
+    low_[r] = low;
+    high_[r] = high;
   }
-}
-
-bool inMemory(int r) { return (r >= 4 && r <= 9) || r == 11; }
-std::string memReg(int r) { return "kx_r" + std::to_string(r); }
-
-// Which kind of instruction set the flags last, for the meaning of C and V.
-enum class Flags {
-  kUnknown,
-  kSub,    // sub, cmp, tst, dec: C = not borrow
-  kAdd,    // add, inc, rra, clrc: C = carry
-  kLogic,  // and, bit, sxt: C = not Z, V = 0
-  kXor,    // xor, inv: C = not Z, V unlike the 8086's
-  kShift,  // clrc; rrc (8086 shr): C = carry, V unlike the 8086's
+  std::string word_[16], low_[16], high_[16], mem_[16], memHigh_[16];
 };
+
+// ---------------------------------------------------------------- the flags
+
+// What MSP430's C is on the 8086.
+enum class Carry {
+  kUnknown,
+  kCarry,      // CF: add, rra, clrc, rrc
+  kNotBorrow,  // not CF: sub, cmp, tst
+  kNotZero,    // not ZF: and, bit, xor, sxt
+  kAsItWas,    // (what a form leaves: C unchanged)
+};
+// Whether V is the 8086's OF.
+enum class Over { kUnknown, kOf, kAsItWas };
+
+// ------------------------------------------------------ the 8086 list
+
+// One line of the 8086 output.
+struct X86 {
+  enum Kind { kInsn, kLabel, kDirective, kComment } kind = kInsn;
+  std::string op;                 // the operation, or a label's, directive's or comment's text
+  char size = 0;                  // 'b' or 'w' as a suffix of op; 0: none
+  std::vector<std::string> args;  // the operands, in AT&T order
+
+  static X86 line(Kind kind, std::string text) {
+    X86 x;
+    x.kind = kind;
+    x.op = std::move(text);
+    return x;
+  }
+  bool is(const char* o) const { return kind == kInsn && op == o; }
+  bool startsWith(const char* o) const { return kind == kInsn && op.rfind(o, 0) == 0; }
+  bool operator==(const X86&) const = default;
+};
+
+std::string print(const std::vector<X86>& code) {
+  std::string out;
+  for (const X86& x : code) {
+    switch (x.kind) {
+      case X86::kLabel: out += x.op + ":\n"; break;
+      case X86::kDirective: out += "\t" + x.op + "\n"; break;
+      case X86::kComment: out += "\t# " + x.op + "\n"; break;
+      case X86::kInsn:
+        out += "\t" + x.op;
+        if (x.size) out += x.size;
+        for (size_t i = 0; i < x.args.size(); ++i) out += (i ? ", " : " ") + x.args[i];
+        out += "\n";
+        break;
+    }
+  }
+  return out;
+}
 
 struct Insn {
   int line = 0;
@@ -186,40 +251,92 @@ struct Insn {
   std::string directive;  // a directive line, as it stands
 };
 
+// Whether `m` is one of the space-separated words of `list`.
+bool among(const std::string& m, const char* list) {
+  const std::string l = std::string(" ") + list + " ";
+  return l.find(" " + m + " ") != std::string::npos;
+}
+
+char sizeOf(bool byte) { return byte ? 'b' : 'w'; }
+
 // ----------------------------------------------------------- translation
 
 class Translator {
  public:
-  explicit Translator(std::vector<Insn> code) : code_(std::move(code)) {}
+  Translator(std::vector<Insn> code, const RegMap& map) : code_(std::move(code)), map_(map) {}
 
-  std::string run() {
-    out_ << "\t.code16\n\t.arch i8086\n";
+  std::vector<X86> run() {
+    out_ = {X86::line(X86::kDirective, ".code16"), X86::line(X86::kDirective, ".arch i8086")};
     for (i_ = 0; i_ < code_.size(); ++i_) {
       const Insn& in = code_[i_];
       try {
         if (!in.label.empty()) {
-          out_ << in.label << ":\n";
-          flags_ = Flags::kUnknown;
-          bpIsSp_ = false;
+          out_.push_back(X86::line(X86::kLabel, in.label));
+          carry_ = Carry::kUnknown;
+          vIsOf_ = false;
+          carryClear_ = false;
         }
         if (!in.directive.empty()) {
           directive(in.directive);
+        } else if (size_t n = savedRun(); n != 0) {
+          comment("push r10 ... r" + std::to_string(11 - n));
+          emit("call", {"kx_push_r" + std::to_string(11 - n)});
+          i_ += n - 1;
+        } else if (auto [n, lowest] = clearedRun(); n != 0) {
+          comment("clr of " + std::to_string(n) + " words from " + lowest + "(r1)");
+          emit("mov", {map_.word(kSp), "%bx"});
+          if (lowest != "0") emit("lea", {lowest + "(%bx)", "%bx"});
+          emit("call", {"kx_zero_w" + std::to_string(n)});
+          i_ += n - 1;
+        } else if (size_t n = restoredRun(); n != 0) {
+          comment("pop r" + std::to_string(11 - n) + " ... r10; ret");
+          emit("jmp", {"kx_pop_r" + std::to_string(11 - n)});
+          i_ += n;
         } else if (!in.mnem.empty()) {
-          out_ << "\t# " << trim(in.text) << "\n";
+          comment(trim(in.text));
           const bool keepsCarry = in.label.empty() && keepsFlags(in.mnem);
           const bool wasClear = carryClear_;
           instruction(in);
+          for (X86& x : restore_) out_.push_back(std::move(x));
+          restore_.clear();
           if (in.mnem != "clrc") carryClear_ = wasClear && keepsCarry;
-          if (movesSp(in)) bpIsSp_ = false;
         }
       } catch (const Refusal& r) {
         throw Refusal("line " + std::to_string(in.line) + ": " + trim(in.text) + ": " + r.what());
       }
     }
-    return out_.str();
+    return std::move(out_);
   }
 
  private:
+  // A row of kForms: `mnem` (one or more, space-separated) with `ops`
+  // operands, where `when` holds (always, if null), becomes what `how`
+  // emits, with `x86` and `arg` as its parameters, or is refused with
+  // `refusal`; it leaves C and V as `c` and `v` say.
+  struct Form {
+    const char* mnem;
+    size_t ops;
+    bool (Translator::*when)(const Insn&) const;
+    void (Translator::*how)(const Insn&, const Form&);
+    const char* x86;
+    const char* arg;
+    Carry c;
+    Over v;
+    const char* refusal;
+  };
+  static const Form kForms[];
+
+  // A row of kJumps: the MSP430 jump (one or more, space-separated) becomes
+  // the 8086 jump `x86` where C means `c` (any, for kAsItWas) and, with
+  // `needsOf`, V is OF.
+  struct Jump {
+    const char* msp;
+    Carry c;
+    bool needsOf;
+    const char* x86;
+  };
+  static const Jump kJumps[];
+
   struct Loc {
     std::string text;
     enum Kind { kImm, kReg, kMem } kind = kReg;
@@ -227,9 +344,16 @@ class Translator {
     bool noByte = false;  // SI or DI in a byte operation: no byte half
   };
 
-  void emit(const std::string& s) { out_ << "\t" << s << "\n"; }
-
-  static std::string sized(const std::string& m, bool byte) { return m + (byte ? "b" : "w"); }
+  void emit(const std::string& op, char size, std::vector<std::string> args = {}) {
+    X86 x = X86::line(X86::kInsn, op);
+    x.size = size;
+    x.args = std::move(args);
+    out_.push_back(std::move(x));
+  }
+  void emit(const std::string& op, std::vector<std::string> args = {}) {
+    emit(op, 0, std::move(args));
+  }
+  void comment(const std::string& text) { out_.push_back(X86::line(X86::kComment, text)); }
 
   void directive(const std::string& d) {
     static const char* const kDropped[] = {".addrsig", ".addrsig_sym", ".file", ".ident"};
@@ -239,25 +363,251 @@ class Translator {
            std::isspace(static_cast<unsigned char>(d[std::string(x).size()]))))
         return;
     if (d.find("llvm_linker_options") != std::string::npos) return;
-    out_ << "\t" << d << "\n";
+    out_.push_back(X86::line(X86::kDirective, d));
   }
 
-  // Loads the status register's MSP430 image into BX for the flags as they
-  // stand: C, Z, N and V in bits 0, 1, 2 and 8.
-  void statusIntoBx() {
-    switch (flags_) {
-      case Flags::kSub: emit("call kx_sr_sub"); break;
-      case Flags::kAdd: emit("call kx_sr_add"); break;
-      case Flags::kLogic: emit("call kx_sr_logic"); break;
-      default: throw Refusal("the status register read where the flags' meaning is not known");
+  // The 8086 jump for the MSP430 jump `m` as the flags stand; "" where the
+  // flags do not mean what it reads. Throws for a jump kJumps does not know.
+  std::string jumpFor(const std::string& m) const;
+  void jump(const Insn& in);
+  // The form of kForms that `in` takes, emitted, and the flags it leaves.
+  void instruction(const Insn& in);
+
+  // ------------------------------------------------ the forms' conditions
+
+  bool isByte(const Insn& in) const { return in.byte; }
+  // One word operand in an 8086 register other than SP.
+  bool onWordRegister(const Insn& in) const {
+    const Operand& o = in.ops.back();
+    return !in.byte && o.kind == Operand::kReg && map_.inRegister(o.reg) && o.reg != kSp;
+  }
+  bool carryDead(const Insn& in) const { return onWordRegister(in) && !flagsLive(true); }
+  bool flagsDead(const Insn& in) const { return onWordRegister(in) && !flagsLive(); }
+  // add or sub of 1 or -1 to a word register.
+  bool plusMinusOne(const Insn& in) const {
+    return in.ops[0].kind == Operand::kImm && (in.ops[0].expr == "1" || in.ops[0].expr == "-1") &&
+           carryDead(in);
+  }
+  // A byte written to a register clears its high byte: a constant byte into
+  // a register is a word.
+  bool byteIntoRegister(const Insn& in) const {
+    const Operand& d = in.ops.back();
+    return in.byte && d.kind == Operand::kReg && d.reg != kSp && d.reg != kSr;
+  }
+  bool byteConstantIntoRegister(const Insn& in) const {
+    return byteIntoRegister(in) && in.ops[0].kind == Operand::kImm && isNumber(in.ops[0].expr);
+  }
+  bool immediateSource(const Insn& in) const { return in.ops[0].kind == Operand::kImm; }
+  bool immediateOrSp(const Insn& in) const {
+    const Operand& o = in.ops[0];
+    return o.kind == Operand::kImm || (o.kind == Operand::kReg && o.reg == kSp);
+  }
+  bool hasHalves(const Insn& in) const {
+    const Operand& o = in.ops[0];
+    return o.kind == Operand::kReg && map_.inRegister(o.reg) && !map_.low(o.reg).empty();
+  }
+  bool inAx(const Insn& in) const {
+    const Operand& o = in.ops[0];
+    return o.kind == Operand::kReg && map_.inRegister(o.reg) && map_.word(o.reg) == "%ax";
+  }
+  bool carryCleared(const Insn&) const { return carryClear_; }
+  bool doneByStatusBit(const Insn&) const { return i_ == skipRra_; }
+  // bic r2, R right after mov #1, R (R in a register or in memory): R is
+  // then 1 where C is clear, else 0, for a meaning of C that is known.
+  bool clearsToNotCarry(const Insn& in) const {
+    const Operand& src = in.ops[0];
+    const Operand& r = in.ops[1];
+    if (in.byte || i_ == 0 || !in.label.empty() || src.kind != Operand::kReg || src.reg != kSr ||
+        r.kind != Operand::kReg || r.reg == kSp || r.reg == kSr)
+      return false;
+    const Insn& p = code_[i_ - 1];
+    return p.mnem == "mov" && !p.byte && p.ops.size() == 2 && p.ops[0].kind == Operand::kImm &&
+           p.ops[0].expr == "1" && p.ops[1].kind == Operand::kReg && p.ops[1].reg == r.reg &&
+           !jumpFor("jlo").empty();
+  }
+  bool takesStatusBit(const Insn& in) const {
+    return !in.byte && in.ops[0].kind == Operand::kReg && in.ops[0].reg == kSr &&
+           statusBit(in).taken;
+  }
+
+  static bool isNumber(const std::string& expr) {
+    char* end = nullptr;
+    std::strtol(expr.c_str(), &end, 0);
+    return end != expr.c_str() && *end == 0;
+  }
+
+  // ---------------------------------------------------- the forms' code
+
+  // The same instruction as a word (its constant cut to a byte).
+  void asWord(const Insn& in, const Form&) {
+    Insn word = in;
+    word.byte = false;
+    if (in.mnem == "mov")
+      word.ops[0].expr = std::to_string(std::strtol(in.ops[0].expr.c_str(), nullptr, 0) & 0xFF);
+    instruction(word);
+  }
+  // An emulated one-operand form as the two-operand one it stands for.
+  void emulated(const Insn& in, const Form& f) {
+    Insn two = in;
+    two.mnem = f.x86;
+    Operand src;
+    src.kind = Operand::kImm;
+    src.expr = f.arg;
+    two.ops = {src, in.ops[0]};
+    instruction(two);
+  }
+  // INC and DEC keep the carry: only where it is not read.
+  void incDec(const Insn& in, const Form&) {
+    const bool up =
+        in.ops.size() == 1 ? in.mnem == "inc" : (in.mnem == "add") == (in.ops[0].expr == "1");
+    emit(up ? "inc" : "dec", {map_.word(in.ops.back().reg)});
+  }
+  // XOR sets the flags: only where none is read.
+  void xorSelf(const Insn& in, const Form&) {
+    const std::string& r = map_.word(in.ops[0].reg);
+    emit("xor", {r, r});
+  }
+  void testSelf(const Insn& in, const Form&) {
+    const std::string& r = map_.word(in.ops[0].reg);
+    emit("test", {r, r});
+  }
+  void note(const Insn&, const Form& f) { comment(f.arg); }
+  void alu(const Insn& in, const Form& f) {
+    const bool keep = in.mnem == "bis" && flagsLive();
+    if (keep) emit("pushf");
+    binary(f.x86, in.ops[0], in.ops[1], in.byte, !among(f.x86, "cmp test"));
+    if (keep) emit("popf");
+  }
+  void bicImmediate(const Insn& in, const Form&) {
+    const bool keep = flagsLive();
+    if (keep) emit("pushf");
+    Operand src = in.ops[0];
+    src.expr = complement(src.expr, in.byte);
+    binary("and", src, in.ops[1], in.byte, true);
+    if (keep) emit("popf");
+  }
+  // BX := ~src, then dst &= BX (on SI or DI as words, the high byte cleared
+  // after).
+  void bic(const Insn& in, const Form&) {
+    const bool keep = flagsLive();
+    const bool b = in.byte;
+    if (keep) emit("pushf");
+    const Operand& src = in.ops[0];
+    if (src.kind == Operand::kReg && src.reg == kSr) {
+      statusIntoBx();
+    } else {
+      Loc s = locate(src, b, false);
+      if (s.noByte)
+        emit("mov", {s.text, "%bx"});
+      else
+        emit("mov", sizeOf(b), {s.text, b ? "%bl" : "%bx"});
     }
+    Loc d = locate(in.ops[1], b, true);
+    const bool wide = !b || d.noByte;
+    emit("not", sizeOf(!wide), {wide ? "%bx" : "%bl"});
+    emit("and", sizeOf(!wide), {wide ? "%bx" : "%bl", d.text});
+    if (d.noByte) {
+      emit("and", 'w', {"$255", d.text});
+    } else if (b) {
+      clearHighByte(in.ops[1]);
+    }
+    if (keep) emit("popf");
+  }
+  void shift(const Insn& in, const Form& f) { unary(f.x86, in.ops[0], in.byte); }
+  void plain(const Insn&, const Form& f) { emit(f.x86); }
+  void clrc(const Insn&, const Form&) {
+    emit("clc");
+    carryClear_ = true;
+  }
+  void swapHalves(const Insn& in, const Form&) {
+    const int r = in.ops[0].reg;
+    emit("xchg", {map_.high(r), map_.low(r)});
+  }
+  void swapInBx(const Insn& in, const Form&) {
+    Loc d = locate(in.ops[0], false, true);
+    emit("mov", {d.text, "%bx"});
+    emit("xchg", {"%bh", "%bl"});
+    emit("mov", {"%bx", d.text});
+  }
+  void cbw(const Insn&, const Form&) {
+    emit("cbw");
+    emit("test", {"%ax", "%ax"});
+  }
+  void cbwInBx(const Insn& in, const Form&) {
+    Loc d = locate(in.ops[0], false, true);
+    emit("mov", {d.text, "%bx"});
+    emit("xchg", {"%ax", "%bx"});
+    emit("cbw");
+    emit("xchg", {"%ax", "%bx"});
+    emit("mov", {"%bx", d.text});
+    emit("test", {"%bx", "%bx"});
+  }
+  // The 8086 has no push of an immediate, and its PUSH SP pushes SP after
+  // the push on the 8086 (before it, as MSP430 does, on later processors).
+  void pushInBx(const Insn& in, const Form&) {
+    Loc s = locate(in.ops[0], false, false);
+    emit("mov", {s.text, "%bx"});
+    emit("push", {"%bx"});
+  }
+  void push(const Insn& in, const Form&) {
+    emit("push", 'w', {locate(in.ops[0], false, false).text});
+  }
+  void pop(const Insn& in, const Form&) {
+    emit("pop", 'w', {locate(in.ops[0], false, false).text});
+  }
+  void callOrBranch(const Insn& in, const Form& f) {
+    const Operand& o = in.ops[0];
+    if (o.kind == Operand::kImm)
+      emit(f.x86, {o.expr});
+    else
+      emit(f.x86, {"*" + locate(o, false, false).text});
+  }
+  // R holds 1 (clearsToNotCarry): it stays so where C is clear.
+  void notCarryCode(const Insn& in, const Form&) {
+    const std::string skip = ".Lkx_sr" + std::to_string(labels_++);
+    emit(jumpFor("jlo"), {skip});
+    emit("mov", 'w', {"$0", map_.word(in.ops[1].reg)});
+    out_.push_back(X86::line(X86::kLabel, skip));
+  }
+
+  void statusBitCode(const Insn& in, const Form&) {
+    const StatusBit s = statusBit(in);
+    const std::string& dst = map_.word(in.ops[1].reg);
+    const std::string skip = ".Lkx_sr" + std::to_string(labels_++);
+    emit("mov", 'w', {"$0", dst});
+    emit(s.whenClear, {skip});
+    emit("mov", 'w', {"$1", dst});
+    out_.push_back(X86::line(X86::kLabel, skip));
+    if (s.rra != SIZE_MAX) skipRra_ = s.rra;
+  }
+
+  // ------------------------------------------------------------- helpers
+
+  // Loads the status register's MSP430 image into BX for the flags as they
+  // stand: C, Z, N and V in bits 0, 1, 2 and 8 (the routines of runtime.S,
+  // each for one meaning of C, with V the 8086's OF).
+  void statusIntoBx() {
+    struct Routine {
+      Carry c;
+      const char* name;
+    };
+    static const Routine kRoutines[] = {{Carry::kNotBorrow, "kx_sr_sub"},
+                                        {Carry::kCarry, "kx_sr_add"},
+                                        {Carry::kNotZero, "kx_sr_logic"}};
+    for (const Routine& r : kRoutines) {
+      if (r.c != carry_ || !vIsOf_) continue;
+      emit("call", {r.name});
+      return;
+    }
+    throw Refusal("the status register read where the flags' meaning is not known");
   }
 
   // An operand as the 8086 sees it. A base other than SI and DI is copied
-  // into BX, or into BP when `bxTaken` (the other operand holds BX); the
-  // stack pointer's operands N(r1) go through BP = SP, which stays valid
-  // until the stack pointer or BP changes. @Rn+ moves Rn on at once,
-  // without touching the flags, and names the old address.
+  // into BX (the stack pointer too, for operands N(r1): a peephole drops
+  // the copies that BX holds already), or, when `bxTaken` (the other
+  // operand holds BX), into SI or DI, whichever the instruction does not
+  // name, saved around it. @Rn+ moves Rn on at once, without touching the
+  // flags, and names the old address.
   Loc locate(const Operand& o, bool byte, bool bxTaken) {
     Loc l;
     switch (o.kind) {
@@ -272,129 +622,207 @@ class Translator {
         return l;
       case Operand::kReg:
         if (o.reg == kSr) throw Refusal("the status register as an operand here");
-        if (o.reg == 0 || o.reg == 3) throw Refusal("register r" + std::to_string(o.reg));
-        if (inMemory(o.reg)) {
+        if (!map_.inMemory(o.reg) && !map_.inRegister(o.reg))
+          throw Refusal("register r" + std::to_string(o.reg));
+        if (map_.inMemory(o.reg)) {
           l.kind = Loc::kMem;
-          l.text = memReg(o.reg);
+          l.text = map_.word(o.reg);
           return l;
         }
-        if (byte && *reg8(o.reg) == 0) {
+        if (byte && map_.low(o.reg).empty()) {
           if (o.reg == kSp) throw Refusal("a byte operation on the stack pointer");
           l.noByte = true;
-          l.text = reg16(o.reg);
+          l.text = map_.word(o.reg);
           return l;
         }
-        l.text = byte ? reg8(o.reg) : reg16(o.reg);
+        l.text = byte ? map_.low(o.reg) : map_.word(o.reg);
         return l;
       case Operand::kIdx:
       case Operand::kInd:
       case Operand::kIndInc: {
         l.kind = Loc::kMem;
         const int r = o.reg;
-        if (r == 0 || r == kSr || r == 3)
+        if (!map_.inMemory(r) && !map_.inRegister(r))
           throw Refusal("an address based on r" + std::to_string(r));
-        std::string b;
-        if (r == kSp && o.kind != Operand::kIndInc) {
-          if (!bpIsSp_) emit("mov %sp, %bp");
-          bpIsSp_ = true;
-          b = "%bp";
-        } else if ((r == 14 || r == 10) && o.kind != Operand::kIndInc) {
-          b = reg16(r);
+        if (o.kind == Operand::kIndInc && r == kSp) throw Refusal("@r1+ outside pop");
+        std::string b, disp = o.expr == "0" ? "" : o.expr;
+        if (map_.isBase(r) && o.kind != Operand::kIndInc) {
+          b = map_.word(r);
+        } else if (!bxTaken) {
+          b = "%bx";
+          emit("mov", {map_.word(r), b});
+          l.usesBx = true;
+          if (r == kSp && spBias_ != 0) disp = std::to_string(spBias_) + "+" + o.expr;
         } else {
-          b = bxTaken ? "%bp" : "%bx";
-          emit(std::string("mov ") + (inMemory(r) ? memReg(r) : reg16(r)) + ", " + b);
-          if (bxTaken) bpIsSp_ = false;
-          l.usesBx = !bxTaken;
+          b = secondBase();
+          emit("push", {b});
+          restore_.insert(restore_.begin(), X86{X86::kInsn, "pop", 0, {b}});
+          emit("mov", {map_.word(r), b});
+          if (r == kSp) disp = "2+" + o.expr;  // past the word saved
         }
         if (o.kind == Operand::kIndInc) {
           const std::string step = byte ? "1" : "2";
-          if (r == kSp) throw Refusal("@r1+ outside pop");
-          if (inMemory(r)) {
-            if (bxTaken) throw Refusal("@Rn+ of a register in memory as a second operand");
-            emit("lea " + step + "(" + b + "), %bp");
-            bpIsSp_ = false;
-            emit("mov %bp, " + memReg(r));
+          if (map_.inMemory(r)) {
+            if (b != "%bx") throw Refusal("@Rn+ of a register in memory as a second operand");
+            emit("push", {"%bx"});
+            emit("lea", {step + "(%bx)", "%bx"});
+            emit("mov", {"%bx", map_.word(r)});
+            emit("pop", {"%bx"});
           } else {
-            emit("lea " + step + "(" + b + "), " + reg16(r));
+            emit("lea", {step + "(" + b + ")", map_.word(r)});
           }
         }
-        l.text = (o.expr == "0" ? "" : o.expr) + "(" + b + ")";
+        l.text = disp + "(" + b + ")";
         return l;
       }
     }
     throw Refusal("an unknown operand");
   }
 
-  // Whether the instruction changes the stack pointer.
-  static bool movesSp(const Insn& in) {
-    static const char* const kMovers[] = {"push", "pop", "call", "ret", "br"};
-    for (const char* k : kMovers)
-      if (in.mnem == k) return true;
-    return !in.ops.empty() && in.ops.back().kind == Operand::kReg && in.ops.back().reg == kSp;
+  // SI or DI, whichever the current instruction does not name, for a
+  // second base.
+  std::string secondBase() const {
+    bool si = false, di = false;
+    for (const Operand& o : code_[i_].ops) {
+      if (o.reg < 0) continue;
+      si = si || map_.word(o.reg) == "%si";
+      di = di || map_.word(o.reg) == "%di";
+    }
+    if (!si) return "%si";
+    if (!di) return "%di";
+    throw Refusal("no register left for a second base");
+  }
+
+  // The callee-saved registers r10, r9 ... as a prologue pushes them and an
+  // epilogue pops them before it returns. Runs of three or more pushes, and
+  // of two or more pops with the ret, go to the shared routines kx_push_rN
+  // and kx_pop_rN of runtime.S, which keep the flags: a call or a jump of
+  // three bytes instead of three for each word of the register file.
+  bool isPushPop(size_t j, const char* m, int reg) const {
+    if (j >= code_.size()) return false;
+    const Insn& x = code_[j];
+    return x.mnem == m && !x.byte && x.ops.size() == 1 && x.ops[0].kind == Operand::kReg &&
+           x.ops[0].reg == reg && (j == i_ || x.label.empty());
+  }
+  // How many pushes of r10, r9 ... start here, if three or more.
+  size_t savedRun() const {
+    size_t n = 0;
+    while (n < 7 && isPushPop(i_ + n, "push", 10 - static_cast<int>(n))) ++n;
+    return n >= 3 ? n : 0;
+  }
+  // How many words on the stack a run of `clr N(r1)` starting here clears,
+  // if four to twelve that lie side by side, and the lowest N. They go to
+  // the chain kx_zero_wN of runtime.S (N words from BX up), which keeps the
+  // flags as clr does: six to eight bytes instead of five for each word.
+  std::pair<size_t, std::string> clearedRun() const {
+    std::vector<long> at;
+    for (size_t j = i_; j < code_.size() && at.size() < 12; ++j) {
+      const Insn& x = code_[j];
+      if (x.mnem != "clr" || x.byte || x.ops.size() != 1 || x.ops[0].kind != Operand::kIdx ||
+          x.ops[0].reg != kSp || !isNumber(x.ops[0].expr) || (j != i_ && !x.label.empty()))
+        break;
+      at.push_back(std::strtol(x.ops[0].expr.c_str(), nullptr, 0));
+    }
+    // The longest start of the run whose words lie side by side.
+    for (size_t n = at.size(); n >= 4; --n) {
+      std::vector<long> words(at.begin(), at.begin() + static_cast<long>(n));
+      std::sort(words.begin(), words.end());
+      bool packed = true;
+      for (size_t k = 1; k < n; ++k) packed = packed && words[k] == words[0] + 2 * long(k);
+      if (packed) return {n, std::to_string(words[0])};
+    }
+    return {0, ""};
+  }
+
+  // How many pops up to r10, with the ret after them, start here, if two or
+  // more.
+  size_t restoredRun() const {
+    for (size_t n = 2; n <= 7; ++n) {
+      bool run = true;
+      for (size_t k = 0; k < n && run; ++k)
+        run = isPushPop(i_ + k, "pop", static_cast<int>(11 - n + k));
+      if (run && i_ + n < code_.size() && code_[i_ + n].mnem == "ret" &&
+          code_[i_ + n].label.empty())
+        return n;
+    }
+    return 0;
   }
 
   // MSP430 instructions that leave the status register alone.
   static bool keepsFlags(const std::string& m) {
-    static const char* const kKeep[] = {"mov", "clr", "push", "pop", "swpb", "bic", "bis", "nop"};
-    for (const char* k : kKeep)
-      if (m == k) return true;
+    return among(m, "mov clr push pop swpb bic bis nop");
+  }
+  // Those that set all four flags.
+  static bool setsFlags(const std::string& m) {
+    return among(m, "add sub cmp and bit xor tst inc incd dec decd rra sxt inv");
+  }
+  // Whether `in` reads C or V: a carry or signed jump, rrc, addc, subc, or r2
+  // as data.
+  static bool readsCarryOrOverflow(const Insn& in) {
+    if (in.mnem[0] == 'j' && !among(in.mnem, "jmp jeq jz jne jnz jn")) return true;
+    if (among(in.mnem, "rrc addc subc")) return true;
+    for (const Operand& o : in.ops)
+      if (o.kind == Operand::kReg && o.reg == kSr) return true;
     return false;
   }
 
   // Whether an instruction after the current one reads the flags (only the
-  // carry, with `carryOnly`) before something sets them again; a jump, a
-  // return or a call ends the search.
+  // carry, with `carryOnly`) before something sets them again; the search
+  // follows jmp to its label, and a return, a call or br ends it.
   bool flagsLive(bool carryOnly = false) const {
-    static const char* const kSetters[] = {"add", "sub",  "cmp", "and",  "bit", "xor", "tst",
-                                           "inc", "incd", "dec", "decd", "rra", "sxt", "inv"};
-    static const char* const kCarryReaders[] = {"jc", "jhs", "jnc", "jlo", "addc", "subc"};
-    for (size_t j = i_ + 1; j < code_.size(); ++j) {
+    size_t steps = 0;
+    for (size_t j = i_ + 1; j < code_.size() && ++steps < 10000; ++j) {
       const Insn& in = code_[j];
+      if (in.mnem == "jmp" && in.ops.size() == 1) {
+        const size_t to = labelAt(in.ops[0].expr);
+        if (to == SIZE_MAX) return true;  // not in the file: assume the worst
+        j = to - 1;
+        continue;
+      }
       if (!in.directive.empty() || in.mnem.empty()) continue;
       const std::string& m = in.mnem;
       bool reads = m == "rrc" || (!carryOnly && m[0] == 'j' && m != "jmp");
-      for (const char* r : kCarryReaders) reads = reads || (carryOnly && m == r);
+      reads = reads || (carryOnly && among(m, "jc jhs jnc jlo addc subc"));
       for (const Operand& o : in.ops) reads = reads || (o.kind == Operand::kReg && o.reg == kSr);
       if (reads) return true;
       if (carryOnly && m == "clrc") return false;
-      for (const char* x : kSetters)
-        if (m == x) return false;
-      if (m == "jmp" || m == "br" || m == "ret" || m == "call") return false;
+      if (setsFlags(m)) return false;
+      if (among(m, "br ret call")) return false;
     }
-    return false;
+    return steps >= 10000;
+  }
+
+  // The index of the instruction that carries `label`, or SIZE_MAX.
+  size_t labelAt(const std::string& label) const {
+    for (size_t j = 0; j < code_.size(); ++j)
+      if (code_[j].label == label) return j;
+    return SIZE_MAX;
   }
 
   // Whether `tst` of the current instruction's operand may go: the one
-  // before set Z and N from the same word, and only a jump on Z or N reads
-  // them before they are set again (C and V would differ).
+  // before set Z and N from the same word, and a jump on Z or N follows.
+  // C and V would differ (tst leaves V clear and C set), so nothing may
+  // read them, on the way through, until something sets the flags or
+  // control leaves.
   bool redundantTest(const Insn& in) const {
-    if (i_ == 0 || !in.label.empty() || in.ops.size() != 1 || in.byte) return false;
+    if (i_ == 0 || !in.label.empty() || in.byte) return false;
     const Insn& prev = code_[i_ - 1];
-    static const char* const kResultFlags[] = {"add",  "sub", "and",  "xor", "inc",
-                                               "incd", "dec", "decd", "inv"};
-    bool sets = false;
-    for (const char* x : kResultFlags) sets = sets || prev.mnem == x;
-    if (!sets || prev.byte || prev.ops.empty() || !prev.directive.empty()) return false;
+    if (!among(prev.mnem, "add sub and xor inc incd dec decd inv") || prev.byte ||
+        prev.ops.empty() || !prev.directive.empty())
+      return false;
     const Operand& a = prev.ops.back();
     const Operand& b = in.ops[0];
     if (a.kind != Operand::kReg || b.kind != Operand::kReg || a.reg != b.reg) return false;
+    if (!map_.inRegister(b.reg) || b.reg == kSp) return false;
     if (i_ + 1 >= code_.size()) return false;
     const Insn& next = code_[i_ + 1];
-    if (!next.label.empty()) return false;
-    if (next.mnem != "jeq" && next.mnem != "jz" && next.mnem != "jne" && next.mnem != "jnz" &&
-        next.mnem != "jn")
-      return false;
-    // After the jump, on the way through, nothing may read C or V.
+    if (!next.label.empty() || !among(next.mnem, "jeq jz jne jnz jn")) return false;
     for (size_t j = i_ + 2; j < code_.size(); ++j) {
       const Insn& x = code_[j];
       if (!x.directive.empty() || x.mnem.empty()) continue;
-      const std::string& m = x.mnem;
-      if (m == "jeq" || m == "jz" || m == "jne" || m == "jnz" || m == "jn") continue;
-      if (m[0] == 'j' && m != "jmp") return false;
-      for (const Operand& o : x.ops)
-        if (o.kind == Operand::kReg && o.reg == kSr) return false;
-      if (m == "rrc" || m == "addc" || m == "subc") return false;
-      return true;
+      if (readsCarryOrOverflow(x)) return false;
+      if (keepsFlags(x.mnem) || among(x.mnem, "clrc jeq jz jne jnz jn")) continue;
+      return true;  // it sets the flags, or control leaves
     }
     return true;
   }
@@ -402,11 +830,16 @@ class Translator {
   // mov r2, X ... and #1, X leaves in X the carry of the moment of the mov,
   // as 0 or 1; mov r2, X ... rra X; and #1, X the Z flag. With nothing
   // between that touches X (and the flags of rra unread), X is set at the
-  // mov with jumps, which keep the flags, and rra goes. Returns whether it
-  // took such an idiom.
-  bool statusBitIdiom(const Insn& in) {
+  // mov with jumps, which keep the flags, and rra goes.
+  struct StatusBit {
+    bool taken = false;
+    std::string whenClear;  // the 8086 jump taken when the bit is 0
+    size_t rra = SIZE_MAX;  // the rra that goes
+  };
+  StatusBit statusBit(const Insn& in) const {
+    StatusBit s;
     const Operand& x = in.ops[1];
-    if (x.kind != Operand::kReg || x.reg == kSp || x.reg == kSr) return false;
+    if (x.kind != Operand::kReg || x.reg == kSp || x.reg == kSr) return s;
     auto isAndOne = [&x](const Insn& n) {
       return n.mnem == "and" && !n.byte && n.label.empty() && n.ops.size() == 2 &&
              n.ops[0].kind == Operand::kImm && n.ops[0].expr == "1" &&
@@ -415,52 +848,76 @@ class Translator {
     size_t j = i_ + 1;
     for (; j < code_.size(); ++j) {
       const Insn& n = code_[j];
-      if (!n.label.empty() || !n.directive.empty()) return false;
-      if (n.mnem[0] == 'j' || n.mnem == "call" || n.mnem == "br" || n.mnem == "ret") return false;
+      if (!n.label.empty() || !n.directive.empty()) return s;
+      if (n.mnem[0] == 'j' || among(n.mnem, "call br ret")) return s;
       bool touches = false;
       for (const Operand& o : n.ops) touches = touches || o.reg == x.reg;
       if (touches) break;
     }
-    if (j >= code_.size()) return false;
+    if (j >= code_.size()) return s;
     const Insn& n = code_[j];
-    bool zero = false;
     if (n.mnem == "rra" && !n.byte && n.ops.size() == 1 && n.ops[0].kind == Operand::kReg &&
         j + 1 < code_.size() && isAndOne(code_[j + 1])) {
-      zero = true;
-    } else if (!isAndOne(n)) {
-      return false;
-    }
-    // The jump taken when the bit is 0.
-    std::string whenClear;
-    if (zero) {
-      whenClear = "jnz";
+      s.whenClear = "jnz";  // Z clear
+      s.rra = j;
+    } else if (isAndOne(n)) {
+      s.whenClear = jumpFor("jlo");  // C clear
+      if (s.whenClear.empty()) return s;
     } else {
-      switch (flags_) {
-        case Flags::kSub: whenClear = "jc"; break;  // C = no borrow
-        case Flags::kAdd:
-        case Flags::kShift: whenClear = "jnc"; break;  // C = carry
-        case Flags::kLogic:
-        case Flags::kXor: whenClear = "jz"; break;  // C = not Z
-        default: return false;
-      }
+      return s;
     }
-    const std::string dst = inMemory(x.reg) ? memReg(x.reg) : reg16(x.reg);
-    const std::string skip = ".Lkx_sr" + std::to_string(labels_++);
-    emit("movw $0, " + dst);
-    emit(whenClear + " " + skip);
-    emit("movw $1, " + dst);
-    out_ << skip << ":\n";
-    if (zero) skipRra_ = j;
-    return true;
+    s.taken = true;
+    return s;
   }
 
-  // A byte written to a register clears its high byte on MSP430.
+  // A byte written to a register clears its high byte on MSP430; where
+  // nothing reads that byte before a byte write clears it again or a word
+  // write replaces it, the clearing goes.
   void clearHighByte(const Operand& dst) {
-    if (dst.kind != Operand::kReg) return;
-    if (inMemory(dst.reg))
-      emit("movb $0, " + memReg(dst.reg) + "+1");
-    else
-      emit(std::string("movb $0, ") + reg8High(dst.reg));
+    if (dst.kind == Operand::kReg && !highByteDead(dst.reg))
+      emit("mov", 'b', {"$0", map_.high(dst.reg)});
+  }
+
+  // Whether every way on from the current instruction writes register r
+  // again (as a byte, or as a whole word without reading it) before
+  // anything reads its high byte. The search follows the jumps; a call, a
+  // return, br, or a search too long ends it with "read".
+  bool highByteDead(int r) const {
+    std::vector<size_t> todo = {i_ + 1};
+    std::vector<bool> seen(code_.size() + 1, false);
+    size_t steps = 0;
+    while (!todo.empty()) {
+      size_t j = todo.back();
+      todo.pop_back();
+      for (; j < code_.size() && !seen[j]; ++j) {
+        seen[j] = true;
+        if (++steps > 4000) return false;
+        const Insn& x = code_[j];
+        if (!x.directive.empty() || x.mnem.empty()) continue;
+        if (among(x.mnem, "call br ret")) return false;
+        if (x.mnem[0] == 'j') {
+          const size_t to = labelAt(x.ops.empty() ? "" : x.ops[0].expr);
+          if (to == SIZE_MAX) return false;
+          todo.push_back(to);
+          if (x.mnem == "jmp") break;
+          continue;
+        }
+        bool asBase = false, asSource = false;
+        for (const Operand& o : x.ops) asBase = asBase || (o.reg == r && o.kind != Operand::kReg);
+        for (size_t k = 0; k + 1 < x.ops.size(); ++k)
+          asSource = asSource || (x.ops[k].kind == Operand::kReg && x.ops[k].reg == r);
+        const bool asDest =
+            !x.ops.empty() && x.ops.back().kind == Operand::kReg && x.ops.back().reg == r;
+        if (asBase || (!x.byte && (asSource || (asDest && !among(x.mnem, "mov clr")))))
+          return false;
+        // A byte form reads only the low byte, and one that writes r clears
+        // the high byte again (cmp, bit and tst write nothing); a word mov
+        // or clr replaces it.
+        if (asDest && !among(x.mnem, "cmp bit tst")) break;
+      }
+      if (j >= code_.size()) return false;
+    }
+    return true;
   }
 
   // dst := dst OP src for an 8086 two-operand instruction `op`
@@ -468,11 +925,12 @@ class Translator {
   // back into dst.
   void binary(const std::string& op, const Operand& src, const Operand& dst, bool byte,
               bool writes) {
+    const char size = sizeOf(byte);
     if (dst.kind == Operand::kReg && dst.reg == kSr) {
       // BIT #N, r2: a test of the status register's image.
       if (writes || src.kind != Operand::kImm) throw Refusal("a write to the status register");
       statusIntoBx();
-      emit(sized(op, byte) + " $" + src.expr + ", " + (byte ? "%bl" : "%bx"));
+      emit(op, size, {"$" + src.expr, byte ? "%bl" : "%bx"});
       return;
     }
     Loc s;
@@ -483,11 +941,23 @@ class Translator {
     } else {
       s = locate(src, byte, false);
     }
-    const bool dstMem = dst.kind != Operand::kReg || inMemory(dst.reg);
+    const bool dstMem = dst.kind != Operand::kReg || map_.inMemory(dst.reg);
+    // A word from memory into memory at a base that SI or DI is not: PUSH
+    // and POP, which leave BX to that base (past the word pushed, for the
+    // stack pointer), instead of a second base saved around the move.
+    const bool based = dst.kind == Operand::kIdx || dst.kind == Operand::kInd;
+    if (op == "mov" && !byte && s.kind == Loc::kMem && based && !map_.isBase(dst.reg)) {
+      emit("push", 'w', {s.text});
+      spBias_ = 2;
+      const Loc d = locate(dst, false, false);
+      spBias_ = 0;
+      emit("pop", 'w', {d.text});
+      return;
+    }
     if (s.noByte) {
-      emit("mov " + s.text + ", %bx");
+      emit("mov", {s.text, "%bx"});
     } else if (s.kind == Loc::kMem && dstMem) {
-      emit(sized("mov", byte) + " " + s.text + ", " + (byte ? "%bl" : "%bx"));
+      emit("mov", size, {s.text, byte ? "%bl" : "%bx"});
     }
     if (s.noByte || (s.kind == Loc::kMem && dstMem)) {
       s.text = byte ? "%bl" : "%bx";
@@ -503,344 +973,194 @@ class Translator {
       const bool lend = s.usesBx;
       const std::string b8 = lend ? "%al" : "%bl", b16 = lend ? "%ax" : "%bx";
       if (lend) {
-        if (src.kind == Operand::kReg && src.reg == 12) throw Refusal("AL both source and scratch");
-        emit("push %ax");
+        if (src.kind == Operand::kReg && map_.inRegister(src.reg) && map_.word(src.reg) == "%ax")
+          throw Refusal("AL both source and scratch");
+        emit("push", {"%ax"});
       }
       if (op == "mov") {
-        emit("movb " + s.text + ", " + b8);
+        emit("mov", 'b', {s.text, b8});
       } else {
-        emit("mov " + d.text + ", " + b16);
-        emit(sized(op, true) + " " + s.text + ", " + b8);
+        emit("mov", {d.text, b16});
+        emit(op, 'b', {s.text, b8});
       }
       if (writes) {
-        emit("movb $0, " + std::string(lend ? "%ah" : "%bh"));
-        emit("mov " + b16 + ", " + d.text);
+        emit("mov", 'b', {"$0", lend ? "%ah" : "%bh"});
+        emit("mov", {b16, d.text});
       }
-      if (lend) emit("pop %ax");
+      if (lend) emit("pop", {"%ax"});
       return;
     }
-    emit(sized(op, byte) + " " + s.text + ", " + d.text);
+    // A word of memory set to 0 where the flags are not read: AND with a
+    // sign-extended byte is a byte shorter than MOV.
+    if (op == "mov" && !byte && s.text == "$0" && d.kind == Loc::kMem && !flagsLive())
+      emit("and", size, {"$0", d.text});
+    else
+      emit(op, size, {s.text, d.text});
     if (byte && writes) clearHighByte(dst);
   }
 
-  // A one-operand instruction on dst in place (sar, shr, not-free forms):
-  // the operand loaded, changed and stored back where the 8086 cannot
-  // reach it directly.
+  // A one-operand shift on dst in place (sar, shr): through BL where dst
+  // is SI or DI as a byte.
   void unary(const std::string& op, const Operand& dst, bool byte) {
     Loc d = locate(dst, byte, false);
     if (d.kind == Loc::kImm) throw Refusal("an immediate destination");
     if (d.noByte) {
-      emit("mov " + d.text + ", %bx");
-      emit(sized(op, true) + " $1, %bl");
-      emit("movb $0, %bh");
-      emit("mov %bx, " + d.text);
+      emit("mov", {d.text, "%bx"});
+      emit(op, 'b', {"$1", "%bl"});
+      emit("mov", 'b', {"$0", "%bh"});
+      emit("mov", {"%bx", d.text});
       return;
     }
-    emit(sized(op, byte) + " $1, " + d.text);
+    emit(op, sizeOf(byte), {"$1", d.text});
     if (byte) clearHighByte(dst);
   }
 
   static std::string complement(const std::string& expr, bool byte) {
-    char* end = nullptr;
-    const long v = std::strtol(expr.c_str(), &end, 0);
-    if (end == expr.c_str() || *end != 0) throw Refusal("BIC of a symbolic value");
-    return "$" + std::to_string(~v & (byte ? 0xFF : 0xFFFF));
-  }
-
-  void jump(const Insn& in) {
-    const std::string& m = in.mnem;
-    if (in.ops.size() != 1 || in.ops[0].kind != Operand::kSym)
-      throw Refusal("a jump without a label");
-    const std::string& to = in.ops[0].expr;
-    std::string j;
-    if (m == "jmp")
-      j = "jmp";
-    else if (m == "jeq" || m == "jz")
-      j = "je";
-    else if (m == "jne" || m == "jnz")
-      j = "jne";
-    else if (m == "jn")
-      j = "js";
-    else if (m == "jc" || m == "jhs" || m == "jnc" || m == "jlo") {
-      const bool set = m == "jc" || m == "jhs";
-      switch (flags_) {
-        case Flags::kSub: j = set ? "jae" : "jb"; break;
-        case Flags::kAdd:
-        case Flags::kShift: j = set ? "jc" : "jnc"; break;
-        case Flags::kLogic:
-        case Flags::kXor: j = set ? "jnz" : "jz"; break;
-        default: throw Refusal("a carry jump where the carry's meaning is not known");
-      }
-    } else if (m == "jge" || m == "jl") {
-      switch (flags_) {
-        case Flags::kSub:
-        case Flags::kAdd:
-        case Flags::kLogic: j = m; break;
-        default: throw Refusal("a signed jump where the overflow's meaning is not known");
-      }
-    } else {
-      throw Refusal("an unknown jump");
-    }
-    emit(j + " " + to);
-  }
-
-  void instruction(const Insn& in) {
-    const std::string& m = in.mnem;
-    const bool b = in.byte;
-    auto need = [&](size_t n) {
-      if (in.ops.size() != n) throw Refusal("expected " + std::to_string(n) + " operands");
-    };
-    auto imm = [](const char* v) {
-      Operand o;
-      o.kind = Operand::kImm;
-      o.expr = v;
-      return o;
-    };
-
-    if (m[0] == 'j') return jump(in);
-
-    struct Alu {
-      const char* msp;
-      const char* x86;
-      bool writes;
-      Flags sets;  // kUnknown: leaves them
-    };
-    // clang-format off
-    static const Alu kAlu[] = {
-        {"mov", "mov",  true,  Flags::kUnknown},
-        {"add", "add",  true,  Flags::kAdd},
-        {"sub", "sub",  true,  Flags::kSub},
-        {"cmp", "cmp",  false, Flags::kSub},
-        {"and", "and",  true,  Flags::kLogic},
-        {"bit", "test", false, Flags::kLogic},
-        {"xor", "xor",  true,  Flags::kXor},
-        {"bis", "or",   true,  Flags::kUnknown},
-    };
-    // Emulated one-operand forms, as the two-operand ones they stand for.
-    struct Emulated {
-      const char* msp;
-      const char* alu;
-      const char* src;
-    };
-    static const Emulated kEmulated[] = {
-        {"inc", "add", "1"}, {"incd", "add", "2"}, {"dec", "sub", "1"}, {"decd", "sub", "2"},
-        {"tst", "cmp", "0"}, {"inv", "xor", "-1"}, {"clr", "mov", "0"},
-    };
-    // clang-format on
-    // A byte written to a register clears its high byte: a constant byte
-    // into a register is a word.
-    if (b && (m == "clr" || m == "mov") && !in.ops.empty() && in.ops.back().kind == Operand::kReg &&
-        in.ops.back().reg != kSp && in.ops.back().reg != kSr) {
-      long v = 0;
-      char* end = nullptr;
-      if (m == "mov") {
-        const Operand& src = in.ops[0];
-        if (src.kind == Operand::kImm) v = std::strtol(src.expr.c_str(), &end, 0);
-      }
-      if (m == "clr" || (end != nullptr && end != in.ops[0].expr.c_str() && *end == 0)) {
-        Insn word = in;
-        word.byte = false;
-        if (m == "mov") word.ops[0].expr = std::to_string(v & 0xFF);
-        return instruction(word);
-      }
-    }
-    // Shorter 8086 forms where the flags they differ in are not read:
-    // INC and DEC keep the carry, XOR sets the flags, TEST is CMP with 0.
-    if (in.ops.size() == 1 && in.ops[0].kind == Operand::kReg && *reg16(in.ops[0].reg) &&
-        in.ops[0].reg != kSp && !b) {
-      const std::string r = reg16(in.ops[0].reg);
-      if ((m == "inc" || m == "dec") && !flagsLive(true)) {
-        emit(m + " " + r);
-        flags_ = m == "inc" ? Flags::kAdd : Flags::kSub;
-        return;
-      }
-      if (m == "clr" && !flagsLive()) {
-        emit("xor " + r + ", " + r);
-        return;
-      }
-      if (m == "tst") {
-        if (redundantTest(in)) {
-          out_ << "\t# (the flags stand already)\n";
-        } else {
-          emit("test " + r + ", " + r);
-        }
-        flags_ = Flags::kSub;
-        return;
-      }
-    }
-    if (in.ops.size() == 2 && in.ops[0].kind == Operand::kImm && in.ops[1].kind == Operand::kReg &&
-        *reg16(in.ops[1].reg) && in.ops[1].reg != kSp && !b && (m == "add" || m == "sub") &&
-        (in.ops[0].expr == "1" || in.ops[0].expr == "-1") && !flagsLive(true)) {
-      const bool up = (m == "add") == (in.ops[0].expr == "1");
-      emit(std::string(up ? "inc " : "dec ") + reg16(in.ops[1].reg));
-      flags_ = m == "add" ? Flags::kAdd : Flags::kSub;
-      return;
-    }
-    for (const Emulated& e : kEmulated) {
-      if (m != e.msp) continue;
-      need(1);
-      Insn two = in;
-      two.mnem = e.alu;
-      two.ops = {imm(e.src), in.ops[0]};
-      return instruction(two);
-    }
-    if (m == "mov" && !b && in.ops.size() == 2 && in.ops[0].kind == Operand::kReg &&
-        in.ops[0].reg == kSr && statusBitIdiom(in))
-      return;
-    for (const Alu& a : kAlu) {
-      if (m != a.msp) continue;
-      need(2);
-      const bool keepFlags = m == "bis" && flagsLive();
-      if (keepFlags) emit("pushf");
-      binary(a.x86, in.ops[0], in.ops[1], b, a.writes);
-      if (keepFlags) emit("popf");
-      if (a.sets != Flags::kUnknown) flags_ = a.sets;
-      return;
-    }
-    if (m == "bic") {
-      need(2);
-      const bool keepFlags = flagsLive();
-      if (keepFlags) emit("pushf");
-      Operand src = in.ops[0];
-      if (src.kind == Operand::kImm) {
-        src.expr = complement(src.expr, b).substr(1);
-        binary("and", src, in.ops[1], b, true);
-      } else {
-        // BX := ~src, then dst &= BX (on SI or DI as words, the high byte
-        // cleared after).
-        if (src.kind == Operand::kReg && src.reg == kSr) {
-          statusIntoBx();
-        } else {
-          Loc s = locate(src, b, false);
-          if (s.noByte)
-            emit("mov " + s.text + ", %bx");
-          else
-            emit(sized("mov", b) + " " + s.text + ", " + (b ? "%bl" : "%bx"));
-        }
-        Loc d = locate(in.ops[1], b, true);
-        const bool wide = !b || d.noByte;
-        emit(sized("not", !wide) + " " + (wide ? "%bx" : "%bl"));
-        emit(sized("and", !wide) + " " + (wide ? "%bx" : "%bl") + ", " + d.text);
-        if (d.noByte) {
-          emit("andw $255, " + d.text);
-        } else if (b) {
-          clearHighByte(in.ops[1]);
-        }
-      }
-      if (keepFlags) emit("popf");
-      return;
-    }
-    if (m == "rra" && i_ == skipRra_) {
-      out_ << "\t# (done by the status-bit idiom)\n";
-      return;
-    }
-    if (m == "rra") {
-      need(1);
-      unary("sar", in.ops[0], b);
-      flags_ = Flags::kAdd;
-      return;
-    }
-    if (m == "clrc") {
-      need(0);
-      emit("clc");
-      flags_ = Flags::kAdd;
-      carryClear_ = true;
-      return;
-    }
-    if (m == "rrc") {
-      // Only after clrc (with nothing between that sets the flags): a
-      // logical shift right, which sets Z and N as rrc does.
-      need(1);
-      if (!carryClear_) throw Refusal("rrc with a carry that is not cleared first");
-      unary("shr", in.ops[0], b);
-      flags_ = Flags::kShift;
-      return;
-    }
-    if (m == "swpb") {
-      need(1);
-      const Operand& o = in.ops[0];
-      if (o.kind == Operand::kReg && *reg8(o.reg)) {
-        const std::string r = reg8(o.reg);
-        emit(std::string("xchg ") + reg8High(o.reg) + ", " + r);
-        return;
-      }
-      Loc d = locate(o, false, true);
-      emit("mov " + d.text + ", %bx");
-      emit("xchg %bh, %bl");
-      emit("mov %bx, " + d.text);
-      return;
-    }
-    if (m == "sxt") {
-      need(1);
-      const Operand& o = in.ops[0];
-      if (o.kind == Operand::kReg && o.reg == 12) {
-        emit("cbw");
-        emit("test %ax, %ax");
-      } else {
-        Loc d = locate(o, false, true);
-        emit("mov " + d.text + ", %bx");
-        emit("xchg %ax, %bx");
-        emit("cbw");
-        emit("xchg %ax, %bx");
-        emit("mov %bx, " + d.text);
-        emit("test %bx, %bx");
-      }
-      flags_ = Flags::kLogic;
-      return;
-    }
-    if (m == "push") {
-      need(1);
-      if (b) throw Refusal("push.b");
-      Loc s = locate(in.ops[0], false, false);
-      if (s.kind == Loc::kImm) {
-        emit("mov " + s.text + ", %bx");
-        emit("push %bx");
-      } else {
-        emit("pushw " + s.text);
-      }
-      return;
-    }
-    if (m == "pop") {
-      need(1);
-      if (b) throw Refusal("pop.b");
-      Loc d = locate(in.ops[0], false, false);
-      emit("popw " + d.text);
-      return;
-    }
-    if (m == "call" || m == "br") {
-      need(1);
-      const std::string x = m == "call" ? "call" : "jmp";
-      const Operand& o = in.ops[0];
-      if (o.kind == Operand::kImm) {
-        emit(x + " " + o.expr);
-      } else {
-        Loc t = locate(o, false, false);
-        emit(x + " *" + t.text);
-      }
-      if (m == "call") flags_ = Flags::kUnknown;
-      return;
-    }
-    if (m == "ret") {
-      need(0);
-      emit("ret");
-      return;
-    }
-    if (m == "nop") {
-      emit("nop");
-      return;
-    }
-    throw Refusal("an instruction the translator does not know");
+    if (!isNumber(expr)) throw Refusal("BIC of a symbolic value");
+    const long v = std::strtol(expr.c_str(), nullptr, 0);
+    return std::to_string(~v & (byte ? 0xFF : 0xFFFF));
   }
 
   std::vector<Insn> code_;
+  const RegMap& map_;
   size_t i_ = 0;
-  Flags flags_ = Flags::kUnknown;
-  bool carryClear_ = false;    // clrc, and nothing since that sets the flags
-  bool bpIsSp_ = false;        // BP holds the stack pointer
-  size_t skipRra_ = SIZE_MAX;  // the rra that a status-bit idiom made needless
-  int labels_ = 0;             // the translator's own local labels
-  std::ostringstream out_;
+  Carry carry_ = Carry::kUnknown;  // what MSP430's C is on the 8086
+  bool vIsOf_ = false;             // V is the 8086's OF
+  bool carryClear_ = false;        // clrc, and nothing since that sets the flags
+  std::vector<X86> restore_;       // what ends the current instruction
+  int spBias_ = 0;                 // bytes pushed since the stack pointer's value
+  size_t skipRra_ = SIZE_MAX;      // the rra that a status-bit idiom made needless
+  int labels_ = 0;                 // the translator's own local labels
+  std::vector<X86> out_;
 };
+
+using T = Translator;
+constexpr Carry kC = Carry::kCarry, kNb = Carry::kNotBorrow, kNz = Carry::kNotZero,
+                kCu = Carry::kUnknown, kCk = Carry::kAsItWas;
+constexpr Over kOf = Over::kOf, kVu = Over::kUnknown, kVk = Over::kAsItWas;
+
+// The forms, tried in order; the first whose mnemonic, operand count and
+// condition fit is taken.
+// clang-format off
+const Translator::Form Translator::kForms[] = {
+  // mnemonic    ops  when                          how             x86     arg  C    V    refusal
+  // A constant byte into a register is a word.
+  {"mov",        2,   &T::byteConstantIntoRegister, &T::asWord,     "",     "",  kCk, kVk, nullptr},
+  {"clr",        1,   &T::byteIntoRegister,         &T::asWord,     "",     "",  kCk, kVk, nullptr},
+  // Shorter 8086 forms where the flags they differ in are not read: INC
+  // and DEC keep the carry, XOR sets the flags, TEST is CMP with 0.
+  {"inc dec",    1,   &T::carryDead,                &T::incDec,     "",     "",  kCu, kOf, nullptr},
+  {"add sub",    2,   &T::plusMinusOne,             &T::incDec,     "",     "",  kCu, kOf, nullptr},
+  {"clr",        1,   &T::flagsDead,                &T::xorSelf,    "",     "",  kCu, kVu, nullptr},
+  {"tst",        1,   &T::redundantTest,            &T::note,       "", "(the flags stand already)",
+                                                                                 kCu, kVu, nullptr},
+  {"tst",        1,   &T::onWordRegister,           &T::testSelf,   "",     "",  kNb, kOf, nullptr},
+  // Emulated one-operand forms, as the two-operand ones they stand for.
+  {"inc",        1,   nullptr,                      &T::emulated,   "add",  "1", kCk, kVk, nullptr},
+  {"incd",       1,   nullptr,                      &T::emulated,   "add",  "2", kCk, kVk, nullptr},
+  {"dec",        1,   nullptr,                      &T::emulated,   "sub",  "1", kCk, kVk, nullptr},
+  {"decd",       1,   nullptr,                      &T::emulated,   "sub",  "2", kCk, kVk, nullptr},
+  {"tst",        1,   nullptr,                      &T::emulated,   "cmp",  "0", kCk, kVk, nullptr},
+  {"inv",        1,   nullptr,                      &T::emulated,   "xor", "-1", kCk, kVk, nullptr},
+  {"clr",        1,   nullptr,                      &T::emulated,   "mov",  "0", kCk, kVk, nullptr},
+  // A status bit taken as 0 or 1, set with jumps.
+  {"mov",        2,   &T::takesStatusBit,           &T::statusBitCode, "",  "",  kCk, kVk, nullptr},
+  // Two-operand arithmetic and logic.
+  {"mov",        2,   nullptr,                      &T::alu,        "mov",  "",  kCk, kVk, nullptr},
+  {"add",        2,   nullptr,                      &T::alu,        "add",  "",  kC,  kOf, nullptr},
+  {"sub",        2,   nullptr,                      &T::alu,        "sub",  "",  kNb, kOf, nullptr},
+  {"cmp",        2,   nullptr,                      &T::alu,        "cmp",  "",  kNb, kOf, nullptr},
+  {"and",        2,   nullptr,                      &T::alu,        "and",  "",  kNz, kOf, nullptr},
+  {"bit",        2,   nullptr,                      &T::alu,        "test", "",  kNz, kOf, nullptr},
+  {"xor",        2,   nullptr,                      &T::alu,        "xor",  "",  kNz, kVu, nullptr},
+  {"bis",        2,   nullptr,                      &T::alu,        "or",   "",  kCk, kVk, nullptr},
+  {"bic",        2,   &T::immediateSource,          &T::bicImmediate, "",   "",  kCk, kVk, nullptr},
+  {"bic",        2,   &T::clearsToNotCarry,         &T::notCarryCode, "",   "",  kCk, kVk, nullptr},
+  {"bic",        2,   nullptr,                      &T::bic,        "",     "",  kCk, kVk, nullptr},
+  // Shifts: rrc only after clrc, as a logical shift right.
+  {"rra",        1,   &T::doneByStatusBit,          &T::note,       "", "(done by the status-bit idiom)",
+                                                                                 kCk, kVk, nullptr},
+  {"rra",        1,   nullptr,                      &T::shift,      "sar",  "",  kC,  kOf, nullptr},
+  {"clrc",       0,   nullptr,                      &T::clrc,       "",     "",  kC,  kVk, nullptr},
+  {"rrc",        1,   &T::carryCleared,             &T::shift,      "shr",  "",  kC,  kVu, nullptr},
+  {"rrc",        1,   nullptr,                      nullptr,        "",     "",  kCk, kVk,
+                                                    "rrc with a carry that is not cleared first"},
+  {"swpb",       1,   &T::hasHalves,                &T::swapHalves, "",     "",  kCk, kVk, nullptr},
+  {"swpb",       1,   nullptr,                      &T::swapInBx,   "",     "",  kCk, kVk, nullptr},
+  {"sxt",        1,   &T::inAx,                     &T::cbw,        "",     "",  kNz, kOf, nullptr},
+  {"sxt",        1,   nullptr,                      &T::cbwInBx,    "",     "",  kNz, kOf, nullptr},
+  // The stack, calls and the rest.
+  {"push",       1,   &T::isByte,                   nullptr,        "",     "",  kCk, kVk, "push.b"},
+  {"push",       1,   &T::immediateOrSp,            &T::pushInBx,   "",     "",  kCk, kVk, nullptr},
+  {"push",       1,   nullptr,                      &T::push,       "",     "",  kCk, kVk, nullptr},
+  {"pop",        1,   &T::isByte,                   nullptr,        "",     "",  kCk, kVk, "pop.b"},
+  {"pop",        1,   nullptr,                      &T::pop,        "",     "",  kCk, kVk, nullptr},
+  {"call",       1,   nullptr,                      &T::callOrBranch, "call", "", kCu, kVu, nullptr},
+  {"br",         1,   nullptr,                      &T::callOrBranch, "jmp", "",  kCk, kVk, nullptr},
+  {"ret",        0,   nullptr,                      &T::plain,      "ret",  "",  kCk, kVk, nullptr},
+  {"nop",        0,   nullptr,                      &T::plain,      "nop",  "",  kCk, kVk, nullptr},
+};
+
+// The jumps: Z and N are always the 8086's, C has its meaning, V must be OF.
+const Translator::Jump Translator::kJumps[] = {
+  // MSP430      C means  V is OF  8086
+  {"jmp",        kCk,     false,   "jmp"},
+  {"jeq jz",     kCk,     false,   "je"},
+  {"jne jnz",    kCk,     false,   "jne"},
+  {"jn",         kCk,     false,   "js"},
+  {"jhs jc",     kC,      false,   "jc"},
+  {"jhs jc",     kNb,     false,   "jae"},
+  {"jhs jc",     kNz,     false,   "jnz"},
+  {"jlo jnc",    kC,      false,   "jnc"},
+  {"jlo jnc",    kNb,     false,   "jb"},
+  {"jlo jnc",    kNz,     false,   "jz"},
+  {"jge",        kCk,     true,    "jge"},
+  {"jl",         kCk,     true,    "jl"},
+};
+// clang-format on
+
+std::string Translator::jumpFor(const std::string& m) const {
+  bool known = false;
+  for (const Jump& j : kJumps) {
+    if (!among(m, j.msp)) continue;
+    known = true;
+    if ((j.c == Carry::kAsItWas || j.c == carry_) && (!j.needsOf || vIsOf_)) return j.x86;
+  }
+  if (!known) throw Refusal("an unknown jump");
+  return "";
+}
+
+void Translator::jump(const Insn& in) {
+  if (in.ops.size() != 1 || in.ops[0].kind != Operand::kSym)
+    throw Refusal("a jump without a label");
+  const std::string j = jumpFor(in.mnem);
+  if (j.empty()) {
+    if (among(in.mnem, "jge jl"))
+      throw Refusal("a signed jump where the overflow's meaning is not known");
+    throw Refusal("a carry jump where the carry's meaning is not known");
+  }
+  emit(j, {in.ops[0].expr});
+}
+
+void Translator::instruction(const Insn& in) {
+  if (in.mnem[0] == 'j') return jump(in);
+  const Form* count = nullptr;
+  for (const Form& f : kForms) {
+    if (!among(in.mnem, f.mnem)) continue;
+    if (in.ops.size() != f.ops) {
+      count = &f;
+      continue;
+    }
+    if (f.when && !(this->*f.when)(in)) continue;
+    if (f.refusal) throw Refusal(f.refusal);
+    (this->*f.how)(in, f);
+    if (f.c != Carry::kAsItWas) carry_ = f.c;
+    if (f.v != Over::kAsItWas) vIsOf_ = f.v == Over::kOf;
+    return;
+  }
+  if (count) throw Refusal("expected " + std::to_string(count->ops) + " operands");
+  throw Refusal("an instruction the translator does not know");
+}
 
 std::vector<Insn> parse(const std::string& text) {
   std::vector<Insn> code;
@@ -882,100 +1202,106 @@ std::vector<Insn> parse(const std::string& text) {
   return code;
 }
 
-}  // namespace
-
-namespace {
+// ------------------------------------------------------------- peepholes
 
 // Drops a clearing of a high byte that a second one follows, when only the
 // low byte is used between them: "movb $0, %ah; sarb $1, %al; movb $0, %ah".
-std::string dropRepeatedClears(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+void dropRepeatedClears(std::vector<X86>& code) {
   static const char* const kRegs[][3] = {
       {"%ah", "%al", "%ax"}, {"%dh", "%dl", "%dx"}, {"%ch", "%cl", "%cx"}, {"%bh", "%bl", "%bx"}};
-  std::vector<bool> drop(lines.size(), false);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  auto next = [&code](size_t i) {
+    for (++i; i < code.size() && code[i].kind == X86::kComment;) ++i;
+    return i;
+  };
+  auto uses = [](const X86& x, const char* r) {
+    for (const std::string& a : x.args)
+      if (a == r) return true;
+    return false;
+  };
+  std::vector<bool> drop(code.size(), false);
+  for (size_t i = 0; i < code.size(); ++i) {
     for (const auto& r : kRegs) {
-      if (lines[i] != std::string("\tmovb $0, ") + r[0]) continue;
-      size_t j = i + 1;
-      while (j < lines.size() && lines[j].rfind("\t#", 0) == 0) ++j;
-      if (j >= lines.size()) break;
-      const std::string& mid = lines[j];
-      const bool lowOnly = mid.rfind("\t", 0) == 0 && mid.find(r[1]) != std::string::npos &&
-                           mid.find(r[0]) == std::string::npos &&
-                           mid.find(r[2]) == std::string::npos && mid[1] != 'j' &&
-                           mid.find("call") == std::string::npos &&
-                           mid.find('(') == std::string::npos;
-      size_t k = j + 1;
-      while (k < lines.size() && lines[k].rfind("\t#", 0) == 0) ++k;
-      if (lowOnly && k < lines.size() && lines[k] == lines[i]) drop[i] = true;
+      const X86& clear = code[i];
+      if (!clear.is("mov") || clear.size != 'b' ||
+          clear.args != std::vector<std::string>{"$0", r[0]})
+        continue;
+      const size_t j = next(i);
+      if (j >= code.size()) break;
+      const X86& mid = code[j];
+      bool lowOnly = mid.kind == X86::kInsn && uses(mid, r[1]) && !uses(mid, r[0]) &&
+                     !uses(mid, r[2]) && mid.op[0] != 'j' && !mid.is("call");
+      for (const std::string& a : mid.args) lowOnly = lowOnly && a.find('(') == std::string::npos;
+      const size_t k = next(j);
+      if (lowOnly && k < code.size() && code[k] == clear) drop[i] = true;
     }
   }
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!drop[i]) out += lines[i] + "\n";
-  return out;
+  size_t kept = 0;
+  for (size_t i = 0; i < code.size(); ++i)
+    if (!drop[i] && kept++ != i) code[kept - 1] = std::move(code[i]);
+  code.resize(kept);
 }
 
-bool isMemReg(const std::string& op) {
-  if (op.rfind("kx_r", 0) != 0 || op.size() == 4) return false;
-  for (size_t i = 4; i < op.size(); ++i)
-    if (op[i] < '0' || op[i] > '9') return false;
+// Whether `x` may change what the operand `what` (a word register, or a
+// word of the register file) holds: an instruction not known here may.
+bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
+  const std::vector<std::string>& a = x.args;
+  auto names = [&](const std::string& arg) {
+    if (arg == what) return true;
+    if (what.size() == 3 && what[0] == '%' && what[2] == 'x')  // its byte halves
+      return arg == what.substr(0, 2) + "l" || arg == what.substr(0, 2) + "h";
+    return map.memoryOf(what) >= 0 && map.memoryOf(arg, true) == map.memoryOf(what);
+  };
+  if (x.op[0] == 'j' && !x.startsWith("jmp")) return false;
+  if (among(x.op, "cmp test")) return false;
+  if (among(x.op, "push pushf")) return what == "%sp";
+  if (among(x.op, "pop popf")) return what == "%sp" || (!a.empty() && names(a.back()));
+  if (among(x.op, "mul imul div idiv")) return what == "%ax" || what == "%dx";
+  if (x.op == "cbw") return what == "%ax";
+  if (x.op == "xchg") return names(a[0]) || names(a[1]);
+  if (among(x.op, "clc nop")) return false;
+  if (among(x.op, "mov add sub and or xor adc sbb inc dec neg not lea shl shr sar rol ror rcl rcr"))
+    return !a.empty() && names(a.back());
   return true;
 }
 
-bool isBx(const std::string& op) { return op == "%bx" || op == "%bl" || op == "%bh"; }
-
-// Drops a load of BX from a memory register that BX holds already, as after
-// "movw %bx, kx_r7" or an earlier "mov kx_r7, %bx", when nothing between
-// writes BX or that register and no label lets control in from elsewhere.
-std::string dropBaseReloads(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, held;  // the memory register BX holds; empty for none
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("\t#", 0) == 0) {
-      out += l + "\n";
-      continue;
-    }
-    if (l.empty() || l[0] != '\t' || l[1] == '.') {  // a label or a directive
+// Drops a load of BX with what BX holds already: a copy of a register or of
+// the stack pointer ("mov %ax, %bx"), or of a word of the register file, as
+// after "movw %bx, 10(%bp)" or an earlier "mov 10(%bp), %bx", when nothing
+// between writes BX or what it holds and no label lets control in from
+// elsewhere.
+void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
+  auto isCopy = [&map](const std::string& a) {
+    return among(a, "%ax %cx %dx %si %di %sp") || map.memoryOf(a) >= 0;
+  };
+  std::string held;  // what BX holds a copy of; empty for nothing known
+  size_t kept = 0;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const X86& x = code[i];
+    const std::vector<std::string>& a = x.args;
+    const bool move = x.is("mov") && x.size != 'b' && a.size() == 2;
+    if (x.kind == X86::kLabel || x.kind == X86::kDirective) {
       held.clear();
-      out += l + "\n";
-      continue;
+    } else if (move && a[1] == "%bx" && isCopy(a[0])) {
+      if (held == a[0]) continue;
+      held = a[0];
+    } else if (move && a[0] == "%bx" && map.memoryOf(a[1]) >= 0) {
+      held = a[1];
+    } else if (x.kind == X86::kInsn && !held.empty()) {
+      if (mayWrite(x, "%bx", map) || mayWrite(x, held, map)) held.clear();
     }
-    const std::string insn = l.substr(1);
-    const size_t sp = insn.find(' ');
-    const std::string op = insn.substr(0, sp);
-    const std::vector<std::string> ops =
-        sp == std::string::npos ? std::vector<std::string>{} : splitOperands(insn.substr(sp + 1));
-    const bool mov = op == "mov" || op == "movw";
-    if (mov && ops.size() == 2 && ops[1] == "%bx" && isMemReg(ops[0])) {
-      if (held == ops[0]) continue;
-      held = ops[0];
-    } else if (mov && ops.size() == 2 && ops[0] == "%bx" && isMemReg(ops[1])) {
-      held = ops[1];
-    } else if (!held.empty()) {
-      const bool reads = op.rfind("cmp", 0) == 0 || op.rfind("test", 0) == 0 ||
-                         op.rfind("push", 0) == 0 || op.rfind("mul", 0) == 0 ||
-                         op.rfind("div", 0) == 0 || op.rfind("imul", 0) == 0 ||
-                         op.rfind("idiv", 0) == 0 || op[0] == 'j';
-      bool writes = op.rfind("call", 0) == 0 || op.rfind("ret", 0) == 0 ||
-                    op.rfind("int", 0) == 0 || op.rfind("xchg", 0) == 0;
-      if (!reads && !ops.empty()) {
-        const std::string& dst = ops.back();
-        writes = writes || isBx(dst) || dst == held || dst.rfind(held + "+", 0) == 0;
-      }
-      if (writes) held.clear();
-    }
-    out += l + "\n";
+    if (kept++ != i) code[kept - 1] = std::move(code[i]);
   }
-  return out;
+  code.resize(kept);
 }
 
 }  // namespace
 
 std::string translate(const std::string& msp430) {
-  return dropBaseReloads(dropRepeatedClears(Translator(parse(msp430)).run()));
+  const RegMap map;
+  std::vector<X86> code = Translator(parse(msp430), map).run();
+  dropRepeatedClears(code);
+  dropBaseReloads(code, map);
+  return print(code);
 }
 
 }  // namespace kestrix::m430

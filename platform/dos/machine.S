@@ -1,6 +1,6 @@
 // The machine's operations of Platform (platform/platform.h) for the
 // translated core: arguments in AX, DX, SI, CX (r12 to r15), the result in
-// AX; DI and the near words kx_r4 ... kx_r9 are kept, BX and BP are free.
+// AX; DI, BP and the register file kx_regs are kept; BX is free.
 
         .code16
         .arch   i8086

@@ -2,23 +2,110 @@
 // that live in memory, the status register's image, the multiply and
 // divide helpers of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
 // in AX, DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI),
-// results in AX or DX:AX; DI and the near words kx_r4 ... kx_r9 are kept.
+// results in AX or DX:AX; DI, BP and the register file kx_regs are kept.
 
         .code16
         .arch   i8086
 
         .bss
         .balign 2
-        .globl  kx_r4, kx_r5, kx_r6, kx_r7, kx_r8, kx_r9, kx_r11
-kx_r4:  .skip 2
-kx_r5:  .skip 2
-kx_r6:  .skip 2
-kx_r7:  .skip 2
-kx_r8:  .skip 2
-kx_r9:  .skip 2
-kx_r11: .skip 2
+// r4 to r9 and r11, at the offsets that the translator gives them from BP,
+// which points here from start-up on.
+        .globl  kx_regs
+kx_regs: .skip 14
 
         .text
+
+// A prologue's pushes of r10, r9 ... rN (kx_push_rN, from its call) and an
+// epilogue's pops of rN ... r10 and its return (kx_pop_rN, from its jump),
+// shared by the translated functions. The flags stay as they are.
+        .globl  kx_push_r8, kx_push_r7, kx_push_r6, kx_push_r5, kx_push_r4
+kx_push_r8:
+        popw    %bx
+        pushw   %di
+        pushw   10(%bp)
+        pushw   8(%bp)
+        jmp     *%bx
+kx_push_r7:
+        popw    %bx
+        pushw   %di
+        pushw   10(%bp)
+        pushw   8(%bp)
+        pushw   6(%bp)
+        jmp     *%bx
+kx_push_r6:
+        popw    %bx
+        pushw   %di
+        pushw   10(%bp)
+        pushw   8(%bp)
+        pushw   6(%bp)
+        pushw   4(%bp)
+        jmp     *%bx
+kx_push_r5:
+        popw    %bx
+        pushw   %di
+        pushw   10(%bp)
+        pushw   8(%bp)
+        pushw   6(%bp)
+        pushw   4(%bp)
+        pushw   2(%bp)
+        jmp     *%bx
+kx_push_r4:
+        popw    %bx
+        pushw   %di
+        pushw   10(%bp)
+        pushw   8(%bp)
+        pushw   6(%bp)
+        pushw   4(%bp)
+        pushw   2(%bp)
+        pushw   0(%bp)
+        jmp     *%bx
+
+        .globl  kx_pop_r4, kx_pop_r5, kx_pop_r6, kx_pop_r7, kx_pop_r8, kx_pop_r9
+kx_pop_r4:
+        popw    0(%bp)
+kx_pop_r5:
+        popw    2(%bp)
+kx_pop_r6:
+        popw    4(%bp)
+kx_pop_r7:
+        popw    6(%bp)
+kx_pop_r8:
+        popw    8(%bp)
+kx_pop_r9:
+        popw    10(%bp)
+        popw    %di
+        ret
+
+// Clears N words from BX up (kx_zero_wN, N = 1 to 12), for a function's
+// locals; the flags stay as they are.
+        .globl  kx_zero_w4, kx_zero_w5, kx_zero_w6, kx_zero_w7, kx_zero_w8
+        .globl  kx_zero_w9, kx_zero_w10, kx_zero_w11, kx_zero_w12
+kx_zero_w12:
+        movw    $0, 22(%bx)
+kx_zero_w11:
+        movw    $0, 20(%bx)
+kx_zero_w10:
+        movw    $0, 18(%bx)
+kx_zero_w9:
+        movw    $0, 16(%bx)
+kx_zero_w8:
+        movw    $0, 14(%bx)
+kx_zero_w7:
+        movw    $0, 12(%bx)
+kx_zero_w6:
+        movw    $0, 10(%bx)
+kx_zero_w5:
+        movw    $0, 8(%bx)
+kx_zero_w4:
+        movw    $0, 6(%bx)
+kx_zero_w3:
+        movw    $0, 4(%bx)
+kx_zero_w2:
+        movw    $0, 2(%bx)
+kx_zero_w1:
+        movw    $0, (%bx)
+        ret
 
 // The MSP430 status register for the flags as they stand, in BX: C in bit
 // 0, Z in 1, N in 2, V in 8. Only jumps and LEA, which leave the flags
@@ -109,6 +196,7 @@ __mspabi_divul:
         ret
 .Ldivul_long:
         pushw   %di
+        pushw   %bp
         xorw    %bx, %bx
         xorw    %bp, %bp
         movw    $32, %di
@@ -127,6 +215,7 @@ __mspabi_divul:
         orb     $1, %al
 2:      decw    %di
         jnz     1b
+        popw    %bp
         popw    %di
         ret
 

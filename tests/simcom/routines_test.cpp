@@ -1,8 +1,9 @@
 // Single routines of the core, called in KESTRIX.COM on the simulated
 // processor and in the host build on the same random inputs: the number
 // texts (32-bit arithmetic through the MSP430 helpers), the string type's
-// erase (16-bit counts) and the port loop of the machine (8086 assembly
-// against the host's loop). Their addresses come from the link map.
+// erase (16-bit counts), the port loop of the machine (8086 assembly
+// against the host's loop) and the translator's status routines. Their
+// addresses come from the link map.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,7 +40,9 @@ class Routines : public testing::Test {
  protected:
   void SetUp() override { buildMachine(m_, defaultMachine()); }
 
-  Regs call(uint16_t entry, const Regs& in) {
+  // The routine entered as the core enters it: BP at the register file.
+  Regs call(uint16_t entry, Regs in) {
+    in.bp = registerFile_;
     std::string fault;
     const Regs out = callCom(m_, comImage(), entry, in, fault);
     EXPECT_EQ(fault, "");
@@ -53,6 +56,7 @@ class Routines : public testing::Test {
 
   SimMachine m_;
   std::mt19937 random_{16};
+  const uint16_t registerFile_ = addressOf("kx_regs");
 };
 
 TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {
@@ -130,6 +134,38 @@ TEST_F(Routines, PortLoopAsTheHostBuildCounts) {
     EXPECT_EQ(call(at, in).ax, host);
     EXPECT_EQ(read, hostReads);
     EXPECT_EQ(host, c.mismatchAt >= 0 && c.mismatchAt < c.n ? c.mismatchAt : c.n);
+  }
+}
+
+// The MSP430 status image that kx_sr_sub, kx_sr_add and kx_sr_logic build in
+// BX (C, Z, N, V in bits 0, 1, 2, 8) for every combination of the 8086's CF,
+// ZF, SF and OF: C is the inverse of CF, CF, or not ZF; V is OF, or 0 after
+// a logic operation.
+TEST_F(Routines, StatusImagesForEachMeaningOfTheCarry) {
+  enum Carry { kNotBorrow, kCarry, kNotZero };
+  struct Case {
+    const char* routine;
+    Carry c;
+  };
+  const Case kCases[] = {
+      {"kx_sr_sub", kNotBorrow}, {"kx_sr_add", kCarry}, {"kx_sr_logic", kNotZero}};
+  for (const Case& k : kCases) {
+    const uint16_t at = addressOf(k.routine);
+    for (unsigned bits = 0; bits < 16; ++bits) {
+      const bool cf = bits & 1, zf = bits & 2, sf = bits & 4, of = bits & 8;
+      const uint16_t flags =
+          0x0202 | (cf ? 0x0001 : 0) | (zf ? 0x0040 : 0) | (sf ? 0x0080 : 0) | (of ? 0x0800 : 0);
+      // mov $flags, %bx; push %bx; popf; call routine; ret
+      const uint16_t rel = static_cast<uint16_t>(at - (kBuffer + 8));
+      const uint8_t stub[] = {
+          0xBB, static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8), 0x53, 0x9D,
+          0xE8, static_cast<uint8_t>(rel),   static_cast<uint8_t>(rel >> 8),   0xC3};
+      for (unsigned i = 0; i < sizeof stub; ++i) m_.setByte(m_.psp, uint16_t(kBuffer + i), stub[i]);
+      const bool c = k.c == kNotBorrow ? !cf : k.c == kCarry ? cf : !zf;
+      const bool v = k.c == kNotZero ? false : of;
+      const uint16_t image = (c ? 1 : 0) | (zf ? 2 : 0) | (sf ? 4 : 0) | (v ? 0x100 : 0);
+      EXPECT_EQ(call(kBuffer, Regs()).bx, image) << k.routine << " flags " << std::hex << flags;
+    }
   }
 }
 
