@@ -115,4 +115,4 @@ add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 # every boot, often from a diskette. (Code, data, the environment copy and the
 # stack must share its 64 KiB segment: the linker script checks that.)
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=34816 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=28672 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

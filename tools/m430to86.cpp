@@ -363,6 +363,12 @@ class Translator {
            std::isspace(static_cast<unsigned char>(d[std::string(x).size()]))))
         return;
     if (d.find("llvm_linker_options") != std::string::npos) return;
+    // Code needs no alignment on the 8088's byte-wide bus, and the 8086
+    // gains little from it: functions are packed.
+    if (d == ".text" || d.rfind(".section", 0) == 0)
+      inCode_ =
+          d == ".text" || d.rfind(".section\t.text", 0) == 0 || d.rfind(".section .text", 0) == 0;
+    if (inCode_ && d.rfind(".p2align", 0) == 0) return;
     out_.push_back(X86::line(X86::kDirective, d));
   }
 
@@ -381,7 +387,13 @@ class Translator {
     const Operand& o = in.ops.back();
     return !in.byte && o.kind == Operand::kReg && map_.inRegister(o.reg) && o.reg != kSp;
   }
-  bool carryDead(const Insn& in) const { return onWordRegister(in) && !flagsLive(true); }
+  // One word operand in an 8086 register other than SP or in the register
+  // file, whose carry nothing reads: INC and DEC, which keep CF, fit.
+  bool carryDead(const Insn& in) const {
+    const Operand& o = in.ops.back();
+    const bool inFile = !in.byte && o.kind == Operand::kReg && map_.inMemory(o.reg);
+    return (onWordRegister(in) || inFile) && !flagsLive(true);
+  }
   bool flagsDead(const Insn& in) const { return onWordRegister(in) && !flagsLive(); }
   // add or sub of 1 or -1 to a word register.
   bool plusMinusOne(const Insn& in) const {
@@ -460,7 +472,8 @@ class Translator {
   void incDec(const Insn& in, const Form&) {
     const bool up =
         in.ops.size() == 1 ? in.mnem == "inc" : (in.mnem == "add") == (in.ops[0].expr == "1");
-    emit(up ? "inc" : "dec", {map_.word(in.ops.back().reg)});
+    const int r = in.ops.back().reg;
+    emit(up ? "inc" : "dec", map_.inMemory(r) ? 'w' : 0, {map_.word(r)});
   }
   // XOR sets the flags: only where none is read.
   void xorSelf(const Insn& in, const Form&) {
@@ -990,6 +1003,15 @@ class Translator {
       if (lend) emit("pop", {"%ax"});
       return;
     }
+    // A byte in BL moved into a register in memory whose high byte is read:
+    // BX zero-extended and stored as a word, two bytes shorter than storing
+    // the byte and clearing the high one in memory.
+    if (op == "mov" && byte && s.text == "%bl" && dst.kind == Operand::kReg &&
+        map_.inMemory(dst.reg) && !highByteDead(dst.reg)) {
+      emit("mov", 'b', {"$0", "%bh"});
+      emit("mov", 'w', {"%bx", d.text});
+      return;
+    }
     // A word of memory set to 0 where the flags are not read: AND with a
     // sign-extended byte is a byte shorter than MOV.
     if (op == "mov" && !byte && s.text == "$0" && d.kind == Loc::kMem && !flagsLive())
@@ -1029,6 +1051,7 @@ class Translator {
   bool carryClear_ = false;        // clrc, and nothing since that sets the flags
   std::vector<X86> restore_;       // what ends the current instruction
   int spBias_ = 0;                 // bytes pushed since the stack pointer's value
+  bool inCode_ = false;            // the section is one of code
   size_t skipRra_ = SIZE_MAX;      // the rra that a status-bit idiom made needless
   int labels_ = 0;                 // the translator's own local labels
   std::vector<X86> out_;

@@ -74,8 +74,12 @@ const Form kForms[] = {
     {"bic #1, r12",           "andw $65534, %ax\n"},
     {"ret",                   "ret\n"},
     {"nop",                   "nop\n"},
-    // Emulated forms on a register in memory, where INC and DEC do not fit.
-    {"dec r9",                "subw $1, 10(%bp)\n"},
+    // Emulated forms on a register in memory: DEC where the carry is not
+    // read, else SUB, whose borrow the jump reads.
+    {"dec r9",                "decw 10(%bp)\n"},
+    {"dec r9\njhs .L1",       "subw $1, 10(%bp)\njae .L1\n"},
+    // A byte through BL into a register in memory: BX zero-extended.
+    {"mov.b @r15+, r9",       "mov %cx, %bx\nlea 1(%bx), %cx\nmovb (%bx), %bl\nmovb $0, %bh\nmovw %bx, 10(%bp)\n"},
     {"decd r12",              "subw $2, %ax\n"},
     // BIC of a register: its complement in BX (SI and DI as words, the high
     // byte cleared after).
@@ -162,6 +166,14 @@ TEST(Translator, SavedRegistersGoThroughSharedRoutines) {
   };
   // clang-format on
   for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
+}
+
+// Code is packed; data keeps its alignment.
+TEST(Translator, OnlyDataIsAligned) {
+  EXPECT_EQ(body(".section\t.text.f,\"ax\",@progbits\n.p2align 1\nf:\nret\n"
+                 ".section\t.rodata.t,\"a\",@progbits\n.p2align 1\nt:\n.short 1"),
+            ".section\t.text.f,\"ax\",@progbits\nf:\nret\n"
+            ".section\t.rodata.t,\"a\",@progbits\n.p2align 1\nt:\n.short 1\n");
 }
 
 TEST(Translator, TheCarryJumpFollowsWhatSetTheFlags) {
