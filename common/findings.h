@@ -25,10 +25,8 @@ struct Options {
   bool DO_TOTAL_ENVSPACE = false;
   bool DO_DRIVE[4] = {};  // DO_DRIVEA to DO_DRIVED: drives A, B, C, D
 
-  bool anyDrive() const {
-    for (bool d : DO_DRIVE)
-      if (d) return true;
-    return false;
+  bool anyDrive() const {  // one OR of the four, no branches
+    return (DO_DRIVE[0] | DO_DRIVE[1] | DO_DRIVE[2] | DO_DRIVE[3]) != 0;
   }
 };
 

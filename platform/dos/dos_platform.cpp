@@ -78,8 +78,12 @@ uint16_t Platform::peekw(uint16_t seg, uint16_t ofs) {
 // stores for Ctrl-Break: it is seen before a wait and ends a wait that it
 // interrupted.
 void Platform::intr(uint8_t vector, Regs& r) {
-  const bool keyRead = vector == 0x16 && r.ah == 0x00;
-  if (vector == 0x16 && r.ah == 0x01 && kx_break_flag != 0) {
+  if (vector != 0x16) {  // every call but the keyboard's goes straight through
+    kx_intr(vector, &r);
+    return;
+  }
+  const bool keyRead = r.ah == 0x00;
+  if (r.ah == 0x01 && kx_break_flag != 0) {
     r.ax = 0;
     r.flags = static_cast<uint16_t>(r.flags & ~kZeroFlag);  // a key is waiting
     return;
