@@ -13,7 +13,7 @@
 #     cycles per millisecond, 3 runs each (a run on mda takes seconds);
 #  3. the simulated machine's cost counts, the same on every host;
 #  4. the instructions KESTRIX.COM itself runs on the simulated processor,
-#     also the same on every host;
+#     with their 8088 ms at 4.77 MHz, also the same on every host;
 #  5. the wait on a 4.77 MHz PC/XT (ibm-pc-cga and ibm-xt-mda of the
 #     machine library) for +E, the full line and the pager's PgDn: 8088
 #     clocks of the run on the simulated processor, its ms from the
@@ -84,9 +84,15 @@ instructions() {
   "$sim" --com "$build/KESTRIX.COM" --costs "$@" 2>&1 >/dev/null |
     sed -n 's/^--- costs: \([0-9]*\) instructions.*/\1/p'
 }
+# With each its 8088 time at 4.77 MHz: the instruction tables' clocks to
+# the bus-aware ones.
+ms8088() {
+  "$sim" --com "$build/KESTRIX.COM" --costs "$@" 2>&1 >/dev/null |
+    sed -n 's/^--- costs: .*8088 (\([0-9.]* to [0-9.]* ms\)).*/\1/p'
+}
 for line in "+E" "VIDEO" "VIDEO +SYS +CPU +VER +KBD" "-V +ENV" "NP"; do
   # shellcheck disable=SC2086
-  printf '%-28s %9s instructions\n' "$line" "$(instructions $line)"
+  printf '%-28s %9s instructions, 8088 %s\n' "$line" "$(instructions $line)" "$(ms8088 $line)"
 done
 one=$(instructions --env-size 1088 +SYS)   # DOSBox's block, as the developer document counts it
 two=$(instructions --env-size 1088 +SYS +TENV)

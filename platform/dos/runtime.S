@@ -19,47 +19,23 @@ kx_regs: .skip 14
 // A prologue's pushes of r10, r9 ... rN (kx_push_rN, from its call) and an
 // epilogue's pops of rN ... r10 and its return (kx_pop_rN, from its jump),
 // shared by the translated functions. The flags stay as they are.
-        .globl  kx_push_r8, kx_push_r7, kx_push_r6, kx_push_r5, kx_push_r4
-kx_push_r8:
+        .macro  kx_pushes from, to      // pushw FROM(%bp), FROM-2(%bp) ... TO(%bp)
+        pushw   \from(%bp)
+        .if     \from - \to
+        kx_pushes "(\from-2)", \to
+        .endif
+        .endm
+        .macro  kx_push_to n            // kx_push_rN: DI, then r9 down to rN
+        .globl  kx_push_r\n
+kx_push_r\n:
         popw    %bx
         pushw   %di
-        pushw   10(%bp)
-        pushw   8(%bp)
+        kx_pushes 10, "(2*(\n-4))"
         jmp     *%bx
-kx_push_r7:
-        popw    %bx
-        pushw   %di
-        pushw   10(%bp)
-        pushw   8(%bp)
-        pushw   6(%bp)
-        jmp     *%bx
-kx_push_r6:
-        popw    %bx
-        pushw   %di
-        pushw   10(%bp)
-        pushw   8(%bp)
-        pushw   6(%bp)
-        pushw   4(%bp)
-        jmp     *%bx
-kx_push_r5:
-        popw    %bx
-        pushw   %di
-        pushw   10(%bp)
-        pushw   8(%bp)
-        pushw   6(%bp)
-        pushw   4(%bp)
-        pushw   2(%bp)
-        jmp     *%bx
-kx_push_r4:
-        popw    %bx
-        pushw   %di
-        pushw   10(%bp)
-        pushw   8(%bp)
-        pushw   6(%bp)
-        pushw   4(%bp)
-        pushw   2(%bp)
-        pushw   0(%bp)
-        jmp     *%bx
+        .endm
+        .irp    n, 8, 7, 6, 5, 4
+        kx_push_to \n
+        .endr
 
         .globl  kx_pop_r4, kx_pop_r5, kx_pop_r6, kx_pop_r7, kx_pop_r8, kx_pop_r9
 kx_pop_r4:
@@ -79,30 +55,11 @@ kx_pop_r9:
 
 // Clears N words from BX up (kx_zero_wN, N = 1 to 12), for a function's
 // locals; the flags stay as they are.
-        .globl  kx_zero_w4, kx_zero_w5, kx_zero_w6, kx_zero_w7, kx_zero_w8
-        .globl  kx_zero_w9, kx_zero_w10, kx_zero_w11, kx_zero_w12
-kx_zero_w12:
-        movw    $0, 22(%bx)
-kx_zero_w11:
-        movw    $0, 20(%bx)
-kx_zero_w10:
-        movw    $0, 18(%bx)
-kx_zero_w9:
-        movw    $0, 16(%bx)
-kx_zero_w8:
-        movw    $0, 14(%bx)
-kx_zero_w7:
-        movw    $0, 12(%bx)
-kx_zero_w6:
-        movw    $0, 10(%bx)
-kx_zero_w5:
-        movw    $0, 8(%bx)
-kx_zero_w4:
-        movw    $0, 6(%bx)
-kx_zero_w3:
-        movw    $0, 4(%bx)
-kx_zero_w2:
-        movw    $0, 2(%bx)
+        .irp    n, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2
+        .globl  kx_zero_w\n
+kx_zero_w\n:
+        movw    $0, 2*(\n-1)(%bx)
+        .endr
 kx_zero_w1:
         movw    $0, (%bx)
         ret
