@@ -1,6 +1,7 @@
 // What the translated core needs besides the machine: the MSP430 registers
-// that live in memory, the status register's image, the multiply and
-// divide helpers of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
+// that live in memory, the shared prologues, epilogues and clearing of
+// stack words, the status register's image, the multiply and divide helpers
+// of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
 // in AX, DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI),
 // results in AX or DX:AX; DI, BP and the register file kx_regs are kept.
 
