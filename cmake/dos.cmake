@@ -19,10 +19,12 @@ target_compile_options(kestrix-m430to86 PRIVATE ${KESTRIX_WARNINGS})
 
 set(KESTRIX_DOS_CXX_FLAGS --target=msp430 -DKESTRIX_DOS -std=c++20 -ffreestanding -fno-exceptions
     -fno-rtti -ffunction-sections -fdata-sections ${KESTRIX_WARNINGS})
-# -Oz where it saves bytes for under 1 % more 8088 clocks in a run, -Os elsewhere.
+# -Oz where the bytes it saves shorten the wait on an XT (load and run) and it
+# adds under 1 % to the full line's 8088 clocks, -Os elsewhere.
 set(KESTRIX_DOS_OZ_SOURCES common/numtext.cpp detect/drives.cpp detect/machineid.cpp
     detect/report.cpp driver/args.cpp driver/check.cpp driver/errtest.cpp environment/envcopy.cpp
-    environment/envspace.cpp runtime/console.cpp runtime/runtime.cpp)
+    environment/envspace.cpp runtime/console.cpp runtime/runtime.cpp platform/dos/dos_platform.cpp
+    help/help.cpp)
 # The translated core and platform/dos name their CPU in the file (.code16,
 # .arch i8086); -m32 only makes it an ELF object of the linker's kind.
 set(KESTRIX_DOS_8086_ASM_FLAGS -m32)
