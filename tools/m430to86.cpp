@@ -4,7 +4,7 @@
 // (kForms: the mnemonic and its operands -> the 8086 code and what it leaves
 // in the flags), each jump through one table of jumps (kJumps: the jump and
 // what the flags mean -> the 8086 jump). The result is a list of 8086
-// instructions that two peepholes shorten before it is printed. Anything the
+// instructions that a peephole shortens before it is printed. Anything the
 // tables do not know stops it with the file, the line and the instruction: it
 // never guesses.
 //
@@ -38,6 +38,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrix::m430 {
@@ -263,7 +264,10 @@ char sizeOf(bool byte) { return byte ? 'b' : 'w'; }
 
 class Translator {
  public:
-  Translator(std::vector<Insn> code, const RegMap& map) : code_(std::move(code)), map_(map) {}
+  Translator(std::vector<Insn> code, const RegMap& map) : code_(std::move(code)), map_(map) {
+    for (size_t j = 0; j < code_.size(); ++j)
+      if (!code_[j].label.empty()) labelAt_.emplace(code_[j].label, j);
+  }
 
   std::vector<X86> run() {
     out_ = {X86::line(X86::kDirective, ".code16"), X86::line(X86::kDirective, ".arch i8086")};
@@ -294,7 +298,7 @@ class Translator {
           i_ += n;
         } else if (!in.mnem.empty()) {
           comment(trim(in.text));
-          const bool keepsCarry = in.label.empty() && keepsFlags(in.mnem);
+          const bool keepsCarry = keepsFlags(in.mnem);
           const bool wasClear = carryClear_;
           instruction(in);
           for (X86& x : restore_) out_.push_back(std::move(x));
@@ -807,9 +811,8 @@ class Translator {
 
   // The index of the instruction that carries `label`, or SIZE_MAX.
   size_t labelAt(const std::string& label) const {
-    for (size_t j = 0; j < code_.size(); ++j)
-      if (code_[j].label == label) return j;
-    return SIZE_MAX;
+    const auto at = labelAt_.find(label);
+    return at == labelAt_.end() ? SIZE_MAX : at->second;
   }
 
   // Whether `tst` of the current instruction's operand may go: the one
@@ -1044,6 +1047,7 @@ class Translator {
   }
 
   std::vector<Insn> code_;
+  std::unordered_map<std::string, size_t> labelAt_;  // each label's instruction
   const RegMap& map_;
   size_t i_ = 0;
   Carry carry_ = Carry::kUnknown;  // what MSP430's C is on the 8086
@@ -1227,43 +1231,6 @@ std::vector<Insn> parse(const std::string& text) {
 
 // ------------------------------------------------------------- peepholes
 
-// Drops a clearing of a high byte that a second one follows, when only the
-// low byte is used between them: "movb $0, %ah; sarb $1, %al; movb $0, %ah".
-void dropRepeatedClears(std::vector<X86>& code) {
-  static const char* const kRegs[][3] = {
-      {"%ah", "%al", "%ax"}, {"%dh", "%dl", "%dx"}, {"%ch", "%cl", "%cx"}, {"%bh", "%bl", "%bx"}};
-  auto next = [&code](size_t i) {
-    for (++i; i < code.size() && code[i].kind == X86::kComment;) ++i;
-    return i;
-  };
-  auto uses = [](const X86& x, const char* r) {
-    for (const std::string& a : x.args)
-      if (a == r) return true;
-    return false;
-  };
-  std::vector<bool> drop(code.size(), false);
-  for (size_t i = 0; i < code.size(); ++i) {
-    for (const auto& r : kRegs) {
-      const X86& clear = code[i];
-      if (!clear.is("mov") || clear.size != 'b' ||
-          clear.args != std::vector<std::string>{"$0", r[0]})
-        continue;
-      const size_t j = next(i);
-      if (j >= code.size()) break;
-      const X86& mid = code[j];
-      bool lowOnly = mid.kind == X86::kInsn && uses(mid, r[1]) && !uses(mid, r[0]) &&
-                     !uses(mid, r[2]) && mid.op[0] != 'j' && !mid.is("call");
-      for (const std::string& a : mid.args) lowOnly = lowOnly && a.find('(') == std::string::npos;
-      const size_t k = next(j);
-      if (lowOnly && k < code.size() && code[k] == clear) drop[i] = true;
-    }
-  }
-  size_t kept = 0;
-  for (size_t i = 0; i < code.size(); ++i)
-    if (!drop[i] && kept++ != i) code[kept - 1] = std::move(code[i]);
-  code.resize(kept);
-}
-
 // Whether `x` may change what the operand `what` (a word register, or a
 // word of the register file) holds: an instruction not known here may.
 bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
@@ -1322,7 +1289,6 @@ void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
 std::string translate(const std::string& msp430) {
   const RegMap map;
   std::vector<X86> code = Translator(parse(msp430), map).run();
-  dropRepeatedClears(code);
   dropBaseReloads(code, map);
   return print(code);
 }
