@@ -224,22 +224,26 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   bool forcedRc = false;
 
   // The command string: a blank, then every argument upper case and
-  // followed by a blank, cut at 80 characters.
-  commandStrg = " ";
+  // followed by a blank, cut at 80 characters (written through a pointer:
+  // the loop runs for every character of the tail).
+  char* out = commandStrg.s;
+  char* const full = commandStrg.s + ST80::kMax;
+  *out++ = ' ';
   const ST127& tail = args.tail();
   bool inWord = false;
-  for (unsigned i = 0; i < tail.len; ++i) {
+  for (unsigned i = 0; i < tail.len && out != full; ++i) {
     char c = tail.s[i];
     if (Args::isSeparator(c)) {
-      if (inWord) commandStrg.append(' ');
+      if (inWord) *out++ = ' ';
       inWord = false;
       continue;
     }
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    commandStrg.append(c);
+    *out++ = c;
     inWord = true;
   }
-  if (inWord) commandStrg.append(' ');
+  if (inWord && out != full) *out++ = ' ';
+  commandStrg.len = static_cast<uint8_t>(out - commandStrg.s);
 
   // Every other option is a whole word, with a blank on either side, and
   // takes its first occurrence only. What is not taken, blanks left out,

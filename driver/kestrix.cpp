@@ -18,6 +18,8 @@ namespace {
 const char kNoSpace[] = "Insufficient environment space for ";
 // The DOS status word of the debug report: nothing in the program sets it.
 constexpr int16_t kDosError = 0;
+// Never a count of free bytes: a block has at most 32 KB.
+constexpr uint16_t kNothingStored = 0xFFFF;
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
 
 // The workspace: room for the master environment's copy or the unpacked
@@ -44,33 +46,41 @@ struct Program {
   EnvCopy masterCopy;
   ENVREC env;
   bool noPause = false;
+  // The free bytes the run's last store stored as ENV, while it is the last
+  // store of all; else kNothingStored.
+  uint16_t envStored = kNothingStored;
 
   [[noreturn]] void run();
   void writeVariables();
-  void setVar(const ST255& name, const ST255& value, const char* what);
+  bool setVar(const ST255& name, const ST255& value, const char* what);
   void storeEnvSpace(unsigned passes);
   void debugReport();
 };
 
 // Stores one variable; a refusal gets its message after an empty line,
 // `what` naming the variable ("row": "... for row DOS variable.").
-void Program::setVar(const ST255& name, const ST255& value, const char* what) {
-  if (SETENVSTR(rt.pc, env, name, value)) return;
+bool Program::setVar(const ST255& name, const ST255& value, const char* what) {
+  envStored = kNothingStored;
+  if (SETENVSTR(rt.pc, env, name, value)) return true;
   rt.output.writeln();
   rt.output.write(kNoSpace);
   rt.output.write(what);
   rt.output.writeln(" DOS variable.");
+  return false;
 }
 
 // Measures the free space and stores it as ENV, `passes` times; only the
-// last store's result decides whether its message is written.
+// last store's result decides whether its message is written. A measure
+// that gives what the last store of the run stored is not stored again: ENV
+// is then the last string, the free space behind it cleared, and the store
+// would change no byte.
 void Program::storeEnvSpace(unsigned passes) {
   for (unsigned i = 1; i <= passes; ++i) {
-    GET_ENV_SPACE(rt.pc, env, o, rep.ENVSPACE, errLevel);
-    if (i < passes)
-      SETENVSTR(rt.pc, env, "ENV", rep.ENVSPACE);
-    else
-      setVar("ENV", rep.ENVSPACE, "Environment-space-free");
+    const uint16_t free = GET_ENV_SPACE(rt.pc, env, o, rep.ENVSPACE, errLevel);
+    if (free == envStored) continue;
+    const bool done = i < passes ? SETENVSTR(rt.pc, env, "ENV", rep.ENVSPACE)
+                                 : setVar("ENV", rep.ENVSPACE, "Environment-space-free");
+    envStored = done ? free : kNothingStored;
   }
 }
 

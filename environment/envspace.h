@@ -10,8 +10,9 @@
 
 namespace kestrix {
 
-void GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& envSpace,
-                   uint16_t& errLevel);
+// Returns the free bytes it measured.
+uint16_t GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& envSpace,
+                       uint16_t& errLevel);
 void GET_TOTAL_ENV_SPACE(const ENVREC& env, ST20& totalEnvSpace, uint16_t& errLevel);
 
 }  // namespace kestrix

@@ -148,58 +148,54 @@ void SKIPASCIIZ(EnvBlock& e, uint16_t& ofs) { ofs = e.endOfString(ofs); }
 
 namespace {
 
-// The offset behind the string that begins at `ofs`, whose bytes in view
-// are the `n` at `p`: behind its zero byte, or size() when it has none.
-uint16_t behindString(EnvBlock& e, uint16_t ofs, const uint8_t* p, uint16_t n) {
-  const void* zero = __builtin_memchr(p, 0, n);
-  ofs = zero != nullptr ? static_cast<uint16_t>(ofs + (static_cast<const uint8_t*>(zero) - p))
-                        : e.endOfString(static_cast<uint16_t>(ofs + n));
-  return ofs < e.size() ? static_cast<uint16_t>(ofs + 1) : ofs;
+// Walks the strings from the block's start: the offset of the first one
+// that begins with `name` (normalised already, so holding no zero byte and
+// never matched past a string's end), or kNotFound when the closing empty
+// string (or the block's end) comes first; the walk then learns where that
+// stands. A null `name` matches nothing. The strings that begin in view
+// cost one memchr each.
+uint16_t walk(EnvBlock& e, const ST255* name) {
+  const int16_t first = name != nullptr ? static_cast<uint8_t>(name->s[0]) : -1;
+  uint16_t ofs = 0;
+  bool closed = false;
+  while (!closed && ofs < e.size()) {
+    uint16_t n;
+    const uint8_t* p = e.span(ofs, n);
+    while (n != 0) {
+      if (*p == 0) {
+        closed = true;
+        break;
+      }
+      if (*p == first) {
+        if (e.holdsAt(ofs, name->s, name->len)) return ofs;
+        p = e.span(ofs, n);  // the comparison may have moved the view
+      }
+      const auto* zero = static_cast<const uint8_t*>(__builtin_memchr(p, 0, n));
+      if (zero == nullptr) {  // the string runs on behind the view
+        ofs = e.endOfString(static_cast<uint16_t>(ofs + n));
+        if (ofs < e.size()) ++ofs;
+        break;
+      }
+      const uint16_t k = static_cast<uint16_t>(zero + 1 - p);
+      ofs = static_cast<uint16_t>(ofs + k);
+      n = static_cast<uint16_t>(n - k);
+      p = zero + 1;
+    }
+  }
+  e.learnEnd(ofs);
+  return kNotFound;
 }
 
 }  // namespace
 
 uint16_t ENVNEXT(EnvBlock* e) {
   if (e == nullptr) return 0;
-  uint16_t ofs = e->knownEnd();
-  if (ofs != EnvBlock::kUnknown) return ofs;
-  ofs = 0;
-  while (ofs < e->size()) {
-    uint16_t n;
-    const uint8_t* p = e->span(ofs, n);
-    if (*p == 0) break;
-    ofs = behindString(*e, ofs, p, n);
-  }
-  e->learnEnd(ofs);
-  return ofs;
+  if (e->knownEnd() == EnvBlock::kUnknown) walk(*e, nullptr);
+  return e->knownEnd();
 }
-
-namespace {
-
-// SEARCHENV for a name normalised already.
-uint16_t findNormalised(EnvBlock& e, const ST255& search) {
-  // The comparison is exact; only the searched name is upper-cased. `search`
-  // holds no zero byte, so a match never runs past the end of a string.
-  const uint8_t first = static_cast<uint8_t>(search.s[0]);
-  uint16_t ofs = 0;
-  while (ofs < e.size()) {
-    uint16_t n;
-    const uint8_t* p = e.span(ofs, n);
-    if (*p == 0) break;
-    if (*p == first) {
-      if (e.holdsAt(ofs, search.s, search.len)) return ofs;
-      p = e.span(ofs, n);  // the comparison may have moved the view
-    }
-    ofs = behindString(e, ofs, p, n);
-  }
-  e.learnEnd(ofs);  // the walk found the closing empty string on its way
-  return kNotFound;
-}
-
-}  // namespace
 
 uint16_t SEARCHENV(EnvBlock& e, ST255& search) {
-  return normalise(search) ? findNormalised(e, search) : kNotFound;
+  return normalise(search) ? walk(e, &search) : kNotFound;
 }
 
 void GETASCIIZ(EnvBlock& e, uint16_t& ofs, ST255& str) {
@@ -240,7 +236,7 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
   for (unsigned i = 0; i < value.len; ++i)
     if (value[i] == 0) return false;  // would end the string early
 
-  uint16_t ofs = findNormalised(e, search);
+  uint16_t ofs = walk(e, &search);
   uint16_t next = ENVNEXT(&e);
   if (next >= e.size()) return false;  // no closing empty string: full, left alone
   uint16_t newLen = static_cast<uint16_t>(search.len + value.len);

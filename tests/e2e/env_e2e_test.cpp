@@ -137,6 +137,16 @@ TEST_P(EnvPasses, StoresTheFreeSpaceWithItselfInPlace) {
 INSTANTIATE_TEST_SUITE_P(Digits, EnvPasses,
                          ::testing::Values(PassCase{52, 100, 99}, PassCase{50, 101, 101}));
 
+// The drive's string, replaced after ENV by one of the same length, leaves
+// the free space as ENV gave it; ENV is stored once more all the same and
+// stands last.
+TEST(EnvE2e, EnvIsStoredAgainBehindAStringOfTheSameLength) {
+  SimRun r = runOn(machine({"PATH=C:\\DOS", "A=N/A"}, 10), {"-V", "+ENV", "+DRVA"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.env,
+            (Strings{"PATH=C:\\DOS", "A=N/A", "ENV=" + std::to_string(freeSpace(r.env, 10))}));
+}
+
 TEST(EnvE2e, EarlierEnvIsRefreshedInEveryMode) {
   const Strings before = {"ENV=1", "PATH=C:\\DOS"};
   for (const std::vector<std::string>& args :
