@@ -20,6 +20,8 @@ struct PStr {
   constexpr PStr(const PStr& o) { assign(o.s, o.len); }
   constexpr PStr& operator=(const PStr& o) { return assign(o.s, o.len); }
   constexpr PStr(const char* text) { assign(text); }  // NOLINT: implicit by design
+  // Straight into the text, with no copy made first.
+  constexpr PStr& operator=(const char* text) { return assign(text); }
   template <unsigned M>
   constexpr PStr(const PStr<M>& o) {  // NOLINT: cut-on-assign between sizes
     assign(o.s, o.len);

@@ -206,12 +206,10 @@ unsigned tokenOf(const char* w, unsigned n) {
 bool takeEdebug(ST80& s) {
   const char* const tok = kTokens[0].text;
   constexpr unsigned n = kTokens[0].size;
-  for (unsigned b = 0; b + n < s.len; ++b) {
-    if (s.s[b] != ' ') continue;
-    unsigned k = 0;
-    while (k < n && s.s[b + 1 + k] == tok[k]) ++k;
-    if (k < n) continue;
-    s.erase(b + 1, n);
+  if (s.len <= n) return false;
+  for (const char *b = s.s, *last = s.s + (s.len - n); b != last; ++b) {
+    if (*b != ' ' || __builtin_memcmp(b + 1, tok, n) != 0) continue;
+    s.erase(static_cast<unsigned>(b + 1 - s.s), n);
     return true;
   }
   return false;
@@ -224,26 +222,25 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   bool forcedRc = false;
 
   // The command string: a blank, then every argument upper case and
-  // followed by a blank, cut at 80 characters (written through a pointer:
-  // the loop runs for every character of the tail).
-  char* out = commandStrg.s;
-  char* const full = commandStrg.s + ST80::kMax;
+  // followed by a blank, cut at 80 characters. Built whole first (a tail of
+  // 127 characters gives at most 129), so that the loop over the tail keeps
+  // few values: a word has ended where the last character written is a
+  // blank.
+  char line[ST127::kMax + 2];
+  char* out = line;
   *out++ = ' ';
   const ST127& tail = args.tail();
-  bool inWord = false;
-  for (unsigned i = 0; i < tail.len && out != full; ++i) {
-    char c = tail.s[i];
+  for (const char *p = tail.s, *end = tail.s + tail.len; p != end; ++p) {
+    char c = *p;
     if (Args::isSeparator(c)) {
-      if (inWord) *out++ = ' ';
-      inWord = false;
+      if (out[-1] != ' ') *out++ = ' ';
       continue;
     }
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     *out++ = c;
-    inWord = true;
   }
-  if (inWord && out != full) *out++ = ' ';
-  commandStrg.len = static_cast<uint8_t>(out - commandStrg.s);
+  if (out[-1] != ' ') *out++ = ' ';
+  commandStrg.assign(line, static_cast<unsigned>(out - line));
 
   // Every other option is a whole word, with a blank on either side, and
   // takes its first occurrence only. What is not taken, blanks left out,
@@ -256,17 +253,17 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     order[count++] = 0;
   }
   ST80 rest;
-  for (unsigned i = 0; i < commandStrg.len;) {
-    if (commandStrg.s[i] == ' ') {
-      ++i;
+  for (const char *p = commandStrg.s, *end = commandStrg.s + commandStrg.len; p != end;) {
+    if (*p == ' ') {
+      ++p;
       continue;
     }
-    const unsigned start = i;
-    while (i < commandStrg.len && commandStrg.s[i] != ' ') ++i;
-    const char* w = commandStrg.s + start;
-    const unsigned t = i < commandStrg.len ? tokenOf(w, i - start) : 0;
+    const char* const w = p;
+    while (p != end && *p != ' ') ++p;
+    const unsigned n = static_cast<unsigned>(p - w);
+    const unsigned t = p != end ? tokenOf(w, n) : 0;
     if (t == 0 || taken[t]) {
-      rest.append(w, i - start);
+      rest.append(w, n);
       continue;
     }
     taken[t] = true;

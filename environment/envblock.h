@@ -97,18 +97,10 @@ class EnvBlock {
   // ranges must lie inside the block, else nothing is copied.
   void move(uint16_t dst, uint16_t src, uint16_t n) {
     if (clip(dst, n) != n || clip(src, n) != n || n == 0 || dst == src) return;
+    copyWithin(dst, src, n);
     end_ = kUnknown;
-    // Downwards in rising chunks, upwards in falling ones: a chunk is read
-    // whole before it is written, and the write lands only on bytes read.
-    const bool down = dst < src;
-    uint8_t buf[kChunk];
-    for (uint16_t done = 0; done < n;) {
-      const uint16_t k = n - done < kChunk ? static_cast<uint16_t>(n - done) : kChunk;
-      const uint16_t at = down ? done : static_cast<uint16_t>(n - done - k);
-      fetch(static_cast<uint16_t>(src + at), buf, k);
-      put(static_cast<uint16_t>(dst + at), buf, k);
-      done = static_cast<uint16_t>(done + k);
-    }
+    const uint16_t end = static_cast<uint16_t>(dst + n);
+    if (end > zeroFrom_) zeroFrom_ = end;
   }
 
   // Reads up to `n` bytes from `ofs` into `dst` (cut at the block's end);
@@ -150,6 +142,9 @@ class EnvBlock {
   virtual void store(uint16_t ofs, const void* src, uint16_t n) = 0;
   virtual void clear(uint16_t ofs, uint16_t n) = 0;
   virtual void bringIntoView(uint16_t ofs) = 0;
+  // Copies `n` bytes from `src` to `dst`, both inside the block and apart;
+  // the ranges may overlap.
+  virtual void copyWithin(uint16_t dst, uint16_t src, uint16_t n) = 0;
 
   uint16_t clip(uint16_t ofs, uint16_t n) const {
     if (ofs >= len_) return 0;
@@ -209,6 +204,20 @@ class WindowBlock : public EnvBlock {
     farRead(ofs, win_, n);
     setView(ofs, n);
   }
+  // Downwards in rising chunks, upwards in falling ones: a chunk is read
+  // whole before it is written, and the write lands only on bytes read.
+  void copyWithin(uint16_t dst, uint16_t src, uint16_t n) final {
+    const bool down = dst < src;
+    uint8_t buf[kChunk];
+    for (uint16_t done = 0; done < n;) {
+      const uint16_t k = n - done < kChunk ? static_cast<uint16_t>(n - done) : kChunk;
+      const uint16_t at = down ? done : static_cast<uint16_t>(n - done - k);
+      farRead(static_cast<uint16_t>(src + at), buf, k);
+      farWrite(static_cast<uint16_t>(dst + at), buf, k);
+      done = static_cast<uint16_t>(done + k);
+    }
+    setView(0, 0);
+  }
 
   uint8_t win_[kChunk];
 };
@@ -226,6 +235,9 @@ class BufferBlock final : public EnvBlock {
   }
   void clear(uint16_t ofs, uint16_t n) override { __builtin_memset(buf_ + ofs, 0, n); }
   void bringIntoView(uint16_t) override {}  // never called: every byte is in view
+  void copyWithin(uint16_t dst, uint16_t src, uint16_t n) override {
+    __builtin_memmove(buf_ + dst, buf_ + src, n);
+  }
 
   uint8_t* buf_;
 };

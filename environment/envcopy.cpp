@@ -40,6 +40,14 @@ void EnvCopy::store(uint16_t ofs, const void* src, uint16_t n) {
   changed(ofs, n);
 }
 
+// In place: both ranges read first, so that the copy stays one run from
+// the block's start.
+void EnvCopy::copyWithin(uint16_t dst, uint16_t src, uint16_t n) {
+  reach(static_cast<uint16_t>((dst > src ? dst : src) + n));
+  __builtin_memmove(bytes_ + dst, bytes_ + src, n);
+  changed(dst, n);
+}
+
 // Behind the bytes read so far, only those up to the last one that is not
 // zero need clearing: the block is asked where they end, and nothing else of
 // it is read or written.

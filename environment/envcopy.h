@@ -39,6 +39,7 @@ class EnvCopy final : public EnvBlock {
   void store(uint16_t ofs, const void* src, uint16_t n) override;
   void clear(uint16_t ofs, uint16_t n) override;
   void bringIntoView(uint16_t ofs) override;
+  void copyWithin(uint16_t dst, uint16_t src, uint16_t n) override;
   void reach(uint16_t end);  // reads the block up to `end`
   void changed(uint16_t ofs, uint16_t n);
 

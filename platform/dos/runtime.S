@@ -214,6 +214,27 @@ memcpy:
         popw    %di
         ret
 
+// void* memmove(void* dst, const void* src, size_t n): overlapping ranges
+// as if through a buffer: forwards when dst lies below src, else from the
+// last byte down.
+        .globl  memmove
+memmove:
+        pushw   %di
+        movw    %ax, %di
+        movw    %si, %cx
+        movw    %dx, %si
+        cmpw    %si, %di
+        jbe     1f
+        addw    %cx, %si
+        decw    %si
+        addw    %cx, %di
+        decw    %di
+        std
+1:      rep movsb
+        cld
+        popw    %di
+        ret
+
 // void* memchr(const void* s, int c, size_t n): the first byte c among the
 // n at s, or null.
         .globl  memchr

@@ -1,11 +1,12 @@
 // Single routines of the core, called in KESTRIX.COM on the simulated
 // processor and in the host build on the same random inputs: the number
-// texts (32-bit arithmetic through the MSP430 helpers), the string type's
-// erase (16-bit counts), the port loop of the machine (8086 assembly
+// texts (32-bit arithmetic through the MSP430 helpers), memmove, the string
+// type's erase (16-bit counts), the port loop of the machine (8086 assembly
 // against the host's loop) and the translator's status routines. Their
 // addresses come from the link map.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -101,6 +102,28 @@ TEST_F(Routines, EraseAsTheHostBuildDoes) {
     const std::string text(host.s, host.len);
     ASSERT_EQ(m_.byte(m_.psp, kBuffer), host.len) << text << " " << pos << " " << count;
     EXPECT_EQ(bytes(kBuffer + 1, host.len), text) << pos << " " << count;
+  }
+}
+
+// Copies within one buffer, overlapping either way, against the host's
+// memmove; the bytes around the range stay.
+TEST_F(Routines, MemmoveAsTheHostDoes) {
+  const uint16_t at = addressOf("memmove");
+  constexpr unsigned kSize = 96;
+  for (int i = 0; i < 300; ++i) {
+    uint8_t host[kSize];
+    for (uint8_t& b : host) b = static_cast<uint8_t>(random_());
+    for (unsigned k = 0; k < kSize; ++k) m_.setByte(m_.psp, uint16_t(kBuffer + k), host[k]);
+    const unsigned n = random_() % 40, dst = 8 + random_() % 40, src = 8 + random_() % 40;
+    std::memmove(host + dst, host + src, n);
+    Regs in;
+    in.ax = static_cast<uint16_t>(kBuffer + dst);
+    in.dx = static_cast<uint16_t>(kBuffer + src);
+    in.si = static_cast<uint16_t>(n);
+    const Regs out = call(at, in);
+    EXPECT_EQ(out.ax, in.ax);
+    ASSERT_EQ(bytes(kBuffer, kSize), std::string(reinterpret_cast<char*>(host), kSize))
+        << n << " bytes from " << src << " to " << dst;
   }
 }
 
