@@ -36,8 +36,12 @@ struct PStr {
 
   constexpr PStr& assign(const char* p, unsigned n) {
     if (n > N) n = N;
-    // Copy forwards: assign from a part of the own text stays correct.
-    for (unsigned i = 0; i < n; ++i) s[i] = p[i];
+    // A move, so that assign from a part of the own text stays correct; one
+    // string instruction in KESTRIX.COM.
+    if (__builtin_is_constant_evaluated())
+      for (unsigned i = 0; i < n; ++i) s[i] = p[i];
+    else
+      __builtin_memmove(s, p, n);
     len = static_cast<uint8_t>(n);
     return *this;
   }
@@ -47,7 +51,12 @@ struct PStr {
     return assign(text, n);
   }
   constexpr PStr& append(const char* p, unsigned n) {
-    for (unsigned i = 0; i < n && len < N; ++i) s[len++] = p[i];
+    if (n > N - len) n = N - len;
+    if (__builtin_is_constant_evaluated())
+      for (unsigned i = 0; i < n; ++i) s[len + i] = p[i];
+    else
+      __builtin_memmove(s + len, p, n);
+    len = static_cast<uint8_t>(len + n);
     return *this;
   }
   constexpr PStr& append(const char* text) {
@@ -66,7 +75,10 @@ struct PStr {
   constexpr void erase(unsigned pos, unsigned count = 1) {
     if (pos >= len) return;
     if (count > len - pos) count = len - pos;
-    for (unsigned i = pos; i + count < len; ++i) s[i] = s[i + count];
+    if (__builtin_is_constant_evaluated())
+      for (unsigned i = pos; i + count < len; ++i) s[i] = s[i + count];
+    else
+      __builtin_memmove(s + pos, s + pos + count, len - pos - count);
     len = static_cast<uint8_t>(len - count);
   }
   // Makes the letters a to z upper case; nothing else changes.

@@ -26,6 +26,12 @@ unsigned Args::count() const {
   return words;
 }
 
+bool Args::empty() const {
+  for (unsigned i = 0; i < tail_.len; ++i)
+    if (!isSeparator(tail_.s[i])) return false;
+  return true;
+}
+
 ST127 Args::word(unsigned n) const {
   ST127 w;
   unsigned words = 0;

@@ -16,6 +16,8 @@ class Args {
   static Args fromTail(const char* p, unsigned n);
 
   unsigned count() const;
+  // Whether the tail holds no word: a scan that stops at the first one.
+  bool empty() const;
   const ST127& tail() const { return tail_; }
   // Whether `c` parts two words: a blank or a control character.
   static bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }

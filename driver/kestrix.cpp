@@ -52,21 +52,29 @@ struct Program {
 
   [[noreturn]] void run();
   void writeVariables();
-  bool setVar(const ST255& name, const ST255& value, const char* what);
+  bool setVar(const char* name, const ST20& value, const char* what);
+  bool store(const ST255& name, const ST20& value, const char* what);
   void storeEnvSpace(unsigned passes);
   void debugReport();
 };
 
 // Stores one variable; a refusal gets its message after an empty line,
-// `what` naming the variable ("row": "... for row DOS variable.").
-bool Program::setVar(const ST255& name, const ST255& value, const char* what) {
+// `what` naming the variable ("row": "... for row DOS variable."), unless
+// it is null. The texts are copied into the 255-character strings of the
+// environment module here only, not at every call.
+bool Program::store(const ST255& name, const ST20& value, const char* what) {
   envStored = kNothingStored;
   if (SETENVSTR(rt.pc, env, name, value)) return true;
+  if (what == nullptr) return false;
   rt.output.writeln();
   rt.output.write(kNoSpace);
   rt.output.write(what);
   rt.output.writeln(" DOS variable.");
   return false;
+}
+
+[[gnu::noinline]] bool Program::setVar(const char* name, const ST20& value, const char* what) {
+  return store(name, value, what);
 }
 
 // Measures the free space and stores it as ENV, `passes` times; only the
@@ -78,8 +86,7 @@ void Program::storeEnvSpace(unsigned passes) {
   for (unsigned i = 1; i <= passes; ++i) {
     const uint16_t free = GET_ENV_SPACE(rt.pc, env, o, rep.ENVSPACE, errLevel);
     if (free == envStored) continue;
-    const bool done = i < passes ? SETENVSTR(rt.pc, env, "ENV", rep.ENVSPACE)
-                                 : setVar("ENV", rep.ENVSPACE, "Environment-space-free");
+    const bool done = setVar("ENV", rep.ENVSPACE, i < passes ? nullptr : "Environment-space-free");
     envStored = done ? free : kNothingStored;
   }
 }
@@ -103,7 +110,7 @@ void Program::writeVariables() {
       rt.output.writeln();
       rt.output.writeln(kBadName);
     } else {
-      setVar(vidVariable, rep.VIDEOTYPE, "video-type");
+      store(vidVariable, rep.VIDEOTYPE, "video-type");
     }
   }
   if (o.DO_RC) {
@@ -167,7 +174,7 @@ void Program::run() {
   noPause = CAPS(args.word(1)).equals("NP");
   CHECK(args, o, commandStrg, con);
 
-  if (args.count() == 0 || noPause) {
+  if (args.empty() || noPause) {
     GIVE_MESSAGE(rt, con, noPause, reinterpret_cast<char*>(scratch));
   } else {
     if (o.ERRLEVELDEBUG)

@@ -67,6 +67,13 @@ class EnvBlock {
   uint16_t knownEnd() const { return end_; }
   void learnEnd(uint16_t ofs) { end_ = ofs; }
 
+  // While the end is known, the first byte of every string before it is
+  // marked, by its low four bits (more may be marked): a name whose first
+  // byte is unmarked begins no string, and needs no walk.
+  bool mayBegin(uint8_t c) const { return end_ == kUnknown || (firsts_ & kBit[c & 15]) != 0; }
+  void forgetFirsts() { firsts_ = 0; }
+  void noteFirst(uint8_t c) { firsts_ = static_cast<uint16_t>(firsts_ | kBit[c & 15]); }
+
   // Writes `n` bytes at `ofs` (cut at the block's end).
   void write(uint16_t ofs, const void* src, uint16_t n) {
     n = clip(ofs, n);
@@ -168,6 +175,9 @@ class EnvBlock {
   uint16_t viewOfs_ = 0;
   uint16_t viewLen_ = 0;
   uint16_t end_ = kUnknown;
+  static constexpr uint16_t kBit[16] = {1,     2,     4,     8,     16,     32,     64,     128,
+                                        0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+  uint16_t firsts_;  // valid only while end_ is known: set by the walk that finds it
 };
 
 // A block in far memory, read through a window that walking it moves; the

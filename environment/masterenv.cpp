@@ -156,6 +156,12 @@ namespace {
 // cost one memchr each.
 uint16_t walk(EnvBlock& e, const ST255* name) {
   const int16_t first = name != nullptr ? static_cast<uint8_t>(name->s[0]) : -1;
+  // The walk marks the strings' first bytes on its way: anew when the end
+  // is unknown, else once more over the marks that hold.
+  if (e.knownEnd() == EnvBlock::kUnknown)
+    e.forgetFirsts();
+  else if (first >= 0 && !e.mayBegin(static_cast<uint8_t>(first)))
+    return kNotFound;
   uint16_t ofs = 0;
   bool closed = false;
   while (!closed && ofs < e.size()) {
@@ -166,13 +172,16 @@ uint16_t walk(EnvBlock& e, const ST255* name) {
         closed = true;
         break;
       }
-      if (*p == first) {
-        if (e.holdsAt(ofs, name->s, name->len)) return ofs;
-        p = e.span(ofs, n);  // the comparison may have moved the view
-      }
-      const auto* zero = static_cast<const uint8_t*>(__builtin_memchr(p, 0, n));
-      if (zero == nullptr) {  // the string runs on behind the view
-        ofs = e.endOfString(static_cast<uint16_t>(ofs + n));
+      e.noteFirst(*p);
+      const uint8_t* zero = nullptr;
+      if (*p != first)
+        zero = static_cast<const uint8_t*>(__builtin_memchr(p, 0, n));
+      else if (e.holdsAt(ofs, name->s, name->len))
+        return ofs;
+      if (zero == nullptr) {
+        // The string runs on behind the view, or the comparison may have
+        // moved the view: on from behind its zero byte, in a new view.
+        ofs = e.endOfString(ofs);
         if (ofs < e.size()) ++ofs;
         break;
       }
@@ -267,7 +276,8 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
     end = static_cast<uint16_t>(next + 1);  // behind the new string's zero byte
   }
   e.clearFrom(next);
-  e.learnEnd(end);
+  e.learnEnd(end);  // the first bytes marked stay true: only this string is new
+  if (!value.empty()) e.noteFirst(static_cast<uint8_t>(search.s[0]));
   return true;
 }
 

@@ -143,7 +143,11 @@ TEST(Args, SplitsAtEveryControlCharacterAndBlank) {
     EXPECT_EQ(std::string(w.s, w.len), words[i]);
   }
   EXPECT_EQ(a.word(5).len, 0);
+  EXPECT_FALSE(a.empty());
   EXPECT_EQ(Args::fromTail("", 0).count(), 0u);
+  EXPECT_TRUE(Args::fromTail("", 0).empty());
+  EXPECT_TRUE(Args::fromTail(" \t\r\x01 ", 5).empty());
+  EXPECT_FALSE(Args::fromTail(" \t x", 4).empty());
 }
 
 TEST(Args, TailLengthIsBoundedByThePsp) {

@@ -255,6 +255,34 @@ TEST(TpenvBlock, SetReplaceDelete) {
   }
 }
 
+// One view over a run of operations, as the program's copy of the block
+// is: a name whose first letter no string has is not looked for, and each
+// new string's letter counts from its store on ('B' and 'R' share their low
+// four bits, 'Q' shares none with a string).
+TEST(TpenvBlock, OneViewThroughARunOfOperations) {
+  Bytes b = block(48, {"PATH=x"});
+  BufferBlock e(b.data(), static_cast<uint16_t>(b.size()));
+  auto set = [&e](const char* name, const char* value) {
+    return blockops::blockSet(e, ST255(name), ST255(value));
+  };
+  auto get = [&e](const char* name) {
+    const ST255 v = blockops::blockGet(e, ST255(name));
+    return std::string(v.s, v.len);
+  };
+  EXPECT_EQ(get("Q"), "");
+  ASSERT_TRUE(set("ROW", "1"));
+  ASSERT_TRUE(set("ROW", "2"));
+  ASSERT_TRUE(set("BOW", "3"));
+  EXPECT_EQ(strings(b), (std::vector<std::string>{"PATH=x", "ROW=2", "BOW=3"}));
+  EXPECT_EQ(get("ROW"), "2");
+  EXPECT_EQ(get("BOW"), "3");
+  ASSERT_TRUE(set("PATH", ""));
+  ASSERT_TRUE(set("ROW", "4"));
+  EXPECT_EQ(get("PATH"), "");
+  EXPECT_EQ(strings(b), (std::vector<std::string>{"BOW=3", "ROW=4"}));
+  EXPECT_EQ(blockops::blockFree(e), 48 - 1 - 6 - 6);
+}
+
 TEST(TpenvBlock, FillsToTheLastByteAndNoFurther) {
   Bytes b = block(32, {"AB=12", "C=3"});
   ASSERT_TRUE(set(b, "N", std::string(18, 'v')));
