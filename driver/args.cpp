@@ -32,6 +32,18 @@ bool Args::empty() const {
   return true;
 }
 
+bool Args::firstWordIs(const char* upper) const {
+  unsigned i = 0;
+  while (i < tail_.len && isSeparator(tail_.s[i])) ++i;
+  for (; *upper != 0; ++upper, ++i) {
+    if (i == tail_.len) return false;
+    char c = tail_.s[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != *upper) return false;
+  }
+  return i == tail_.len || isSeparator(tail_.s[i]);
+}
+
 ST127 Args::word(unsigned n) const {
   ST127 w;
   unsigned words = 0;

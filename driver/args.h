@@ -18,6 +18,8 @@ class Args {
   unsigned count() const;
   // Whether the tail holds no word: a scan that stops at the first one.
   bool empty() const;
+  // Whether the first word is `upper` (upper case) in any case.
+  bool firstWordIs(const char* upper) const;
   const ST127& tail() const { return tail_; }
   // Whether `c` parts two words: a blank or a control character.
   static bool isSeparator(char c) { return static_cast<uint8_t>(c) <= 32; }

@@ -171,7 +171,7 @@ void Program::run() {
 
   vidVariable.clear();
   Args args = Args::fromPsp(rt.pc);
-  noPause = CAPS(args.word(1)).equals("NP");
+  noPause = args.firstWordIs("NP");
   CHECK(args, o, commandStrg, con);
 
   if (args.empty() || noPause) {

@@ -137,6 +137,7 @@ class EnvBlock {
     viewOfs_ = viewOfs;
     viewLen_ = viewLen;
     end_ = kUnknown;
+    firsts_ = 0;
   }
   void setView(uint16_t ofs, uint16_t n) {
     viewOfs_ = ofs;
@@ -177,7 +178,7 @@ class EnvBlock {
   uint16_t end_ = kUnknown;
   static constexpr uint16_t kBit[16] = {1,     2,     4,     8,     16,     32,     64,     128,
                                         0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
-  uint16_t firsts_;  // valid only while end_ is known: set by the walk that finds it
+  uint16_t firsts_ = 0;  // true only while end_ is known: set by the walk that finds it
 };
 
 // A block in far memory, read through a window that walking it moves; the

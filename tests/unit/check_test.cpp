@@ -150,6 +150,18 @@ TEST(Args, SplitsAtEveryControlCharacterAndBlank) {
   EXPECT_FALSE(Args::fromTail(" \t x", 4).empty());
 }
 
+TEST(Args, FirstWordInAnyCase) {
+  const struct {
+    const char* tail;
+    bool np;
+  } kCases[] = {{"NP", true}, {" np", true}, {"\tNp\r", true}, {"nP +E", true}, {"NPX", false},
+                {"N", false}, {"", false},   {"x NP", false},  {"N P", false}};
+  for (const auto& c : kCases) {
+    const Args a = Args::fromTail(c.tail, static_cast<unsigned>(std::string(c.tail).size()));
+    EXPECT_EQ(a.firstWordIs("NP"), c.np) << c.tail;
+  }
+}
+
 TEST(Args, TailLengthIsBoundedByThePsp) {
   SimMachine m;
   SimPlatform pc(m);
