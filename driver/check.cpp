@@ -207,8 +207,11 @@ bool takeEdebug(ST80& s) {
   const char* const tok = kTokens[0].text;
   constexpr unsigned n = kTokens[0].size;
   if (s.len <= n) return false;
-  for (const char *b = s.s, *last = s.s + (s.len - n); b != last; ++b) {
-    if (*b != ' ' || __builtin_memcmp(b + 1, tok, n) != 0) continue;
+  const char* const last = s.s + (s.len - n);  // the last blank that can lead it is before
+  for (const char* b = s.s; b != last; ++b) {
+    b = static_cast<const char*>(__builtin_memchr(b, ' ', static_cast<size_t>(last - b)));
+    if (b == nullptr) break;
+    if (__builtin_memcmp(b + 1, tok, n) != 0) continue;
     s.erase(static_cast<unsigned>(b + 1 - s.s), n);
     return true;
   }

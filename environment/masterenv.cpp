@@ -258,9 +258,10 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
   }
 
   // A new string needs its text and zero byte in the free space; a
-  // replacement may also use the old string's bytes.
-  if (!value.empty() && uint32_t(next) + newLen + nulLen >= uint32_t(e.size()) + oldLen)
-    return false;
+  // replacement may also use the old string's bytes. The room fits in 16
+  // bits: the old string lies before `next`.
+  const uint16_t room = static_cast<uint16_t>(e.size() - next + oldLen);
+  if (!value.empty() && newLen + nulLen >= room) return false;
 
   if (oldLen != 0) {
     e.move(ofs, static_cast<uint16_t>(matchOfs + 1), static_cast<uint16_t>(next - matchOfs - 1));
