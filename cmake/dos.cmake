@@ -113,8 +113,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 
-# KESTRIX.COM, the whole help text included, at most 34 KiB: it is loaded at
+# KESTRIX.COM, the whole help text included, at most 26 KiB: it is loaded at
 # every boot, often from a diskette. (Code, data, the environment copy and the
 # stack must share its 64 KiB segment: the linker script checks that.)
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=28672 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=26624 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
