@@ -103,10 +103,15 @@ endfunction()
 
 kestrix_dos_objects(KESTRIX_DOS_OBJECTS ${KESTRIX_CORE_SOURCES} ${KESTRIX_DOS_SOURCES})
 
+# Linked as ELF and then copied out as the flat binary: ld collects the
+# unused sections (--gc-sections) only for an ELF output, not for a binary one.
+set(KESTRIX_ELF ${CMAKE_BINARY_DIR}/dos/KESTRIX.elf)
 add_custom_command(
   OUTPUT ${KESTRIX_COM}
   COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIX_DOS_8086_LINK_FLAGS} -Wl,-T,${KESTRIX_DOS_LD_SCRIPT}
-          -Wl,-Map,${CMAKE_BINARY_DIR}/dos/KESTRIX.map ${KESTRIX_DOS_OBJECTS} -o ${KESTRIX_COM}
+          -Wl,--oformat=elf32-i386 -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments
+          -Wl,-Map,${CMAKE_BINARY_DIR}/dos/KESTRIX.map ${KESTRIX_DOS_OBJECTS} -o ${KESTRIX_ELF}
+  COMMAND ${CMAKE_OBJCOPY} -O binary ${KESTRIX_ELF} ${KESTRIX_COM}
   COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
   DEPENDS ${KESTRIX_DOS_OBJECTS} ${KESTRIX_DOS_LD_SCRIPT}
   COMMENT "DOS: linking KESTRIX.COM"
