@@ -269,11 +269,16 @@ bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
   }
   uint16_t end = next;  // where the closing empty string will stand
   if (!value.empty()) {
-    // The new string goes behind all the others.
-    e.write(next, search.s, search.len);
-    next = static_cast<uint16_t>(next + search.len);
-    e.write(next, value.s, value.len);
-    next = static_cast<uint16_t>(next + value.len);
+    // The new string goes behind all the others, name and value in one
+    // write where they fit in one string together.
+    if (newLen <= ST255::kMax) {
+      search.append(value);
+      e.write(next, search.s, newLen);
+    } else {
+      e.write(next, search.s, search.len);
+      e.write(static_cast<uint16_t>(next + search.len), value.s, value.len);
+    }
+    next = static_cast<uint16_t>(next + newLen);
     end = static_cast<uint16_t>(next + 1);  // behind the new string's zero byte
   }
   e.clearFrom(next);

@@ -220,6 +220,13 @@ TEST(TpenvBlock, SetReplaceDelete) {
        "22",
        true,
        {"P=" + std::string(150, 'p'), "Q=" + std::string(80, 'q'), "A=22"}},
+      // Name and value are longer than one string of 255 together.
+      {"a value of 255 characters",
+       block(300, {"A=1"}),
+       "LONG",
+       std::string(255, 'v'),
+       true,
+       {"A=1", "LONG=" + std::string(255, 'v')}},
       {"delete in a full block", block(11, {"A=1", "BB=22"}), "A", "", true, {"BB=22"}},
       {"replace in a full block, not longer",
        block(11, {"A=1", "BB=22"}),
