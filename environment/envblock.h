@@ -105,9 +105,7 @@ class EnvBlock {
   void move(uint16_t dst, uint16_t src, uint16_t n) {
     if (clip(dst, n) != n || clip(src, n) != n || n == 0 || dst == src) return;
     copyWithin(dst, src, n);
-    end_ = kUnknown;
-    const uint16_t end = static_cast<uint16_t>(dst + n);
-    if (end > zeroFrom_) zeroFrom_ = end;
+    wrote(dst, n);
   }
 
   // Reads up to `n` bytes from `ofs` into `dst` (cut at the block's end);
@@ -162,9 +160,14 @@ class EnvBlock {
 
  private:
   bool inView(uint16_t ofs) const { return ofs >= viewOfs_ && ofs - viewOfs_ < viewLen_; }
-  // A store of data: the bytes known to be zero now begin behind it.
+  // A store of data.
   void put(uint16_t ofs, const void* src, uint16_t n) {
     store(ofs, src, n);
+    wrote(ofs, n);
+  }
+  // After data was written at [ofs, ofs + n): the end is no longer known,
+  // and the bytes known to be zero begin behind it.
+  void wrote(uint16_t ofs, uint16_t n) {
     end_ = kUnknown;
     const uint16_t end = static_cast<uint16_t>(ofs + n);
     if (end > zeroFrom_) zeroFrom_ = end;
@@ -176,6 +179,7 @@ class EnvBlock {
   uint16_t viewOfs_ = 0;
   uint16_t viewLen_ = 0;
   uint16_t end_ = kUnknown;
+  // Bit n: a table, since a shift by a variable count becomes a loop in KESTRIX.COM.
   static constexpr uint16_t kBit[16] = {1,     2,     4,     8,     16,     32,     64,     128,
                                         0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
   uint16_t firsts_ = 0;  // true only while end_ is known: set by the walk that finds it
