@@ -18,7 +18,9 @@
 // base goes through SI or DI, saved around the instruction. The MSP430
 // calling convention stays as it is: arguments in r12-r15, results in r12
 // (r12:r13), r4-r10 kept by the callee. Prologues and epilogues that save
-// several of r10, r9 ... share routines of runtime.S.
+// several of r10, r9 ... share routines of runtime.S. Within a function's
+// body r10 may trade places with another register the function saves, so
+// that the one whose trade gives the shortest code lives in DI.
 //
 // Flags: Z and N are the 8086's ZF and SF after every form. Two facts follow
 // the rest: what MSP430's C is on the 8086 (the carry; the inverse of the
@@ -1229,6 +1231,145 @@ std::vector<Insn> parse(const std::string& text) {
   return code;
 }
 
+// ---------------------------------------------- DI for a saved register
+
+// r4 to r10 are kept by the callee: a function saves the ones it uses in
+// its prologue and restores them before each `ret`. Within the body they
+// may trade places, as long as the saved set stays the same: the prologue
+// and the epilogues save and restore the same words and DI whatever the
+// body keeps in them. So each function's body may trade r10 (DI) for any
+// other register it saves; translate() keeps the trade that gives the
+// shortest code.
+bool isKept(int r) { return r >= 4 && r <= 10; }
+
+bool isKeptPushOrPop(const Insn& in, const char* mnem) {
+  return in.mnem == mnem && !in.byte && in.ops.size() == 1 && in.ops[0].kind == Operand::kReg &&
+         isKept(in.ops[0].reg);
+}
+
+// One function: its instructions [from, to), the body from `body` on, the
+// registers its prologue saves and the lines of its epilogues.
+struct Function {
+  std::string name;
+  size_t from = 0, body = 0, to = 0;
+  bool saved[11] = {};
+  std::vector<bool> epilogue;  // by line from `from`
+
+  // Whether r10 may trade places with r: both saved, and every pop of a
+  // kept register in an epilogue, a run of pops that restores the saved
+  // registers in turn up to `ret` (labels may lead into it).
+  bool mayTrade(int r) const { return r != 10 && saved[10] && saved[r] && tradable; }
+  bool tradable = true;
+};
+
+// Functions begin at a label that is not local (".L...").
+std::vector<Function> functionsOf(const std::vector<Insn>& code) {
+  std::vector<Function> all;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i].label.empty() || code[i].label[0] == '.') continue;
+    if (!all.empty()) all.back().to = i;
+    Function f;
+    f.name = code[i].label;
+    f.from = i;
+    all.push_back(f);
+  }
+  if (!all.empty()) all.back().to = code.size();
+  for (Function& f : all) {
+    f.body = code[f.from].mnem.empty() ? f.from + 1 : f.from;
+    std::vector<int> pushed;
+    while (f.body < f.to && (f.body == f.from || code[f.body].label.empty()) &&
+           isKeptPushOrPop(code[f.body], "push")) {
+      pushed.insert(pushed.begin(), code[f.body].ops[0].reg);
+      f.saved[code[f.body++].ops[0].reg] = true;
+    }
+    f.epilogue.assign(f.to - f.from, false);
+    for (size_t i = f.body; i < f.to; ++i) {
+      if (!isKeptPushOrPop(code[i], "pop")) continue;
+      std::vector<int> popped;
+      size_t j = i;
+      for (; j < f.to && isKeptPushOrPop(code[j], "pop"); ++j) popped.push_back(code[j].ops[0].reg);
+      if (popped != pushed || j == f.to || code[j].mnem != "ret" || !code[j].label.empty())
+        f.tradable = false;
+      for (; i < j; ++i) f.epilogue[i - f.from] = true;
+    }
+  }
+  return all;
+}
+
+// The body of `f` with r10 and r trading places.
+void trade(std::vector<Insn>& code, const Function& f, int r) {
+  for (size_t i = f.body; i < f.to; ++i) {
+    if (f.epilogue[i - f.from]) continue;
+    for (Operand& o : code[i].ops)
+      if (o.reg == r || o.reg == 10) o.reg = o.reg == r ? 10 : r;
+  }
+}
+
+// About how many bytes the 8086 takes for `x`: the opcode, a ModR/M byte,
+// a displacement and an immediate, with the one-byte forms of PUSH, POP,
+// INC and DEC of a register. Only used to compare two codes of one body.
+size_t bytesOf(const X86& x) {
+  if (x.kind != X86::kInsn) return 0;
+  const auto isReg = [](const std::string& a) { return a.size() == 3 && a[0] == '%'; };
+  const auto number = [](const std::string& e, long& v) {
+    if (e.empty()) return false;
+    v = 0;
+    size_t i = 0;
+    while (i < e.size()) {
+      const int sign = e[i] == '-' ? -1 : 1;
+      if (e[i] == '+' || e[i] == '-') ++i;
+      size_t j = i;
+      while (j < e.size() && std::isdigit(static_cast<unsigned char>(e[j]))) ++j;
+      if (j == i) return false;
+      v += sign * std::stol(e.substr(i, j - i));
+      i = j;
+    }
+    return true;
+  };
+  const std::vector<std::string>& a = x.args;
+  if (x.op[0] == 'j' && x.op != "jmp") return 2;
+  if (x.op == "jmp" || x.op == "call") return a.size() == 1 && a[0][0] == '*' ? 2 : 3;
+  if (a.empty()) return 1;
+  if (a.size() == 1 && isReg(a[0]) && x.size != 'b' && among(x.op, "push pop inc dec")) return 1;
+  size_t n = 1;
+  bool modrm = false;
+  for (const std::string& arg : a) {
+    long v = 0;
+    if (isReg(arg)) {
+      modrm = modrm || a.size() == 1 || !x.is("xchg");
+    } else if (arg[0] == '$') {
+      const bool small = number(arg.substr(1), v) && v >= -128 && v <= 127;
+      n += x.size == 'b' || (small && !x.is("mov")) ? 1 : 2;
+    } else {
+      modrm = true;
+      const size_t open = arg.find('(');
+      if (open == std::string::npos)
+        n += 2;  // a direct address
+      else if (open == 0)
+        n += arg == "(%bp)" ? 1 : 0;
+      else
+        n += number(arg.substr(0, open), v) && v >= -128 && v <= 127 ? 1 : 2;
+    }
+  }
+  // MOV of an immediate into a register has no ModR/M byte.
+  if (x.is("mov") && a[0][0] == '$' && isReg(a[1])) modrm = false;
+  return n + (modrm ? 1 : 0);
+}
+
+// The estimated bytes of each function's code in `out`.
+std::vector<size_t> bytesByFunction(const std::vector<X86>& out,
+                                    const std::vector<Function>& functions) {
+  std::vector<size_t> bytes(functions.size(), 0);
+  size_t f = functions.size();
+  for (const X86& x : out) {
+    if (x.kind == X86::kLabel)
+      for (size_t g = 0; g < functions.size(); ++g)
+        if (functions[g].name == x.op) f = g;
+    if (f < functions.size()) bytes[f] += bytesOf(x);
+  }
+  return bytes;
+}
+
 // ------------------------------------------------------------- peepholes
 
 // Whether `x` may change what the operand `what` (a word register, or a
@@ -1288,9 +1429,49 @@ void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
 
 std::string translate(const std::string& msp430) {
   const RegMap map;
-  std::vector<X86> code = Translator(parse(msp430), map).run();
-  dropBaseReloads(code, map);
-  return print(code);
+  const std::vector<Insn> in = parse(msp430);
+  const std::vector<Function> functions = functionsOf(in);
+  auto translated = [&](const std::vector<int>& traded) {
+    std::vector<Insn> code = in;
+    for (size_t f = 0; f < functions.size(); ++f)
+      if (traded[f] != 10) trade(code, functions[f], traded[f]);
+    std::vector<X86> out = Translator(std::move(code), map).run();
+    dropBaseReloads(out, map);
+    return out;
+  };
+  // Each register in turn trades places with r10 in every function that
+  // saves both; each function keeps the shortest of its bodies.
+  std::vector<int> best(functions.size(), 10);
+  std::vector<size_t> shortest(functions.size(), SIZE_MAX);
+  for (int r = 10; r >= 4; --r) {
+    std::vector<int> traded(functions.size(), 10);
+    bool any = r == 10;
+    for (size_t f = 0; f < functions.size(); ++f)
+      if (functions[f].mayTrade(r)) traded[f] = r, any = true;
+    if (!any) continue;
+    std::vector<X86> out;
+    try {
+      out = translated(traded);
+    } catch (const Refusal&) {
+      if (r == 10) throw;
+      continue;  // a body the tables refuse with the trade keeps r10 in DI
+    }
+    const std::vector<size_t> bytes = bytesByFunction(out, functions);
+    for (size_t f = 0; f < functions.size(); ++f)
+      if (bytes[f] < shortest[f] && (traded[f] == r || r == 10))
+        shortest[f] = bytes[f], best[f] = r;
+  }
+  std::vector<X86> out = translated(best);
+  for (size_t i = 0, f = 0; i < out.size() && f < functions.size(); ++i) {
+    if (out[i].kind != X86::kLabel || out[i].op != functions[f].name) continue;
+    if (best[f] != 10) {
+      const std::string r = "r" + std::to_string(best[f]);
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(++i),
+                 X86::line(X86::kComment, "the body's " + r + " is r10 (DI), its r10 " + r));
+    }
+    ++f;
+  }
+  return print(out);
 }
 
 }  // namespace kestrix::m430

@@ -168,6 +168,29 @@ TEST(Translator, SavedRegistersGoThroughSharedRoutines) {
   for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
+// A function's body may keep another register it saves in DI, in place of
+// r10, where that is shorter: the prologue and the epilogue stay as they
+// are. Not where a saved register is popped outside an epilogue, nor for a
+// register the function does not save.
+TEST(Translator, TheBusiestSavedRegisterLivesInDi) {
+  const std::string prologue = "f:\npush r10\npush r9\n";
+  const std::string saved = "f:\npushw %di\npushw 10(%bp)\n";
+  // clang-format off
+  const Form kBodies[] = {
+      {"mov 2(r9), r12\nmov 4(r9), r13\nmov r10, r14\npop r9\npop r10\nret",
+       "movw 2(%di), %ax\nmovw 4(%di), %dx\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
+      {"mov 2(r10), r12\nmov r9, r14\npop r9\npop r10\nret",
+       "movw 2(%di), %ax\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
+      {"mov 2(r9), r12\nmov 4(r9), r13\npush r12\npop r9\npop r9\npop r10\nret",
+       "mov 10(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\npushw %ax\npopw 10(%bp)\n"
+       "jmp kx_pop_r9\n"},
+      {"mov 2(r8), r12\nmov 4(r8), r13\npop r9\npop r10\nret",
+       "mov 8(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\njmp kx_pop_r9\n"},
+  };
+  // clang-format on
+  for (const Form& f : kBodies) EXPECT_EQ(body(prologue + f.msp430), saved + f.i8086) << f.msp430;
+}
+
 // Code is packed; data keeps its alignment.
 TEST(Translator, OnlyDataIsAligned) {
   EXPECT_EQ(body(".section\t.text.f,\"ax\",@progbits\n.p2align 1\nf:\nret\n"
