@@ -37,7 +37,7 @@ uint8_t diskType(Platform& pc, uint8_t drvNum) {
 }
 
 struct Diskette {
-  int32_t lo, hi;  // size range in KB
+  uint16_t lo, hi;  // size range in KB
   const char* desc;
 };
 
@@ -61,31 +61,36 @@ void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel)
     const uint8_t drvNum = static_cast<uint8_t>(i + 1);
     ST20& desc = rep.DRVDESC[i];
     const int32_t size = DISKSIZE(pc, drvNum);
-    // Whole kilobytes (-1 gives 0). The ranges compare the full count, so a
-    // disk of 64 MB and more is never taken for a diskette.
-    int32_t kb = size / 1024;
+    if (size < 0) {
+      desc = "N/A";
+      err = 6;
+      errLevel = err;
+      continue;
+    }
+    // Whole kilobytes. The ranges compare the full count, so a disk of 64 MB
+    // and more is never taken for a diskette.
+    const uint32_t kb = static_cast<uint32_t>(size) >> 10;
+    const uint16_t kbShort = kb > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(kb);
 
     bool decided = false;
     for (uint16_t k = 0; k < 4 && !decided; ++k) {
-      if (kb >= kDiskettes[k].lo && kb <= kDiskettes[k].hi) {
+      if (kbShort >= kDiskettes[k].lo && kbShort <= kDiskettes[k].hi) {
         desc = kDiskettes[k].desc;
         err = static_cast<uint16_t>(k + 1);
         decided = true;
       }
     }
     if (!decided) {
-      if (size == -1) {
-        desc = "N/A";
-        err = 6;
-      } else if (diskType(pc, drvNum) == kFixedDisk) {
+      if (diskType(pc, drvNum) == kFixedDisk) {
         desc = "H";
-        appendUnsigned(desc, static_cast<uint32_t>(kb / 1024 / 5 * 5));  // MB, multiple of 5
+        // Megabytes (below 2,048), a multiple of 5.
+        appendUnsigned(desc, static_cast<uint16_t>(static_cast<uint16_t>(kb >> 10) / 5 * 5));
         err = 5;
       } else {
         // A size no class fits (a 2.88 MB or a 160 KB diskette, say): its
         // kilobytes and "K", so that the variable is never deleted. The
         // code stays that of the drive classified before.
-        appendUnsigned(desc, static_cast<uint32_t>(kb));
+        appendUnsigned(desc, kb);
         desc.append('K');
       }
     }

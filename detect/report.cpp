@@ -61,11 +61,9 @@ constexpr VideoName kCgaSingle = {"CGABW",    "CGAB", 26};
 // standard input, and only M or S (either case) answers it.
 char askMonitor(Runtime& rt) {
   TextChannel& out = rt.output;
-  out.writeln();
-  out.writeln("      (M)ULTI COLOR MONITOR");
-  out.writeln("      (S)INGLE COLOR MONITOR");
-  out.writeln();
-  out.write("WHICH TYPE OF MONITOR DO YOU HAVE? >");
+  out.write(
+      "\r\n      (M)ULTI COLOR MONITOR\r\n      (S)INGLE COLOR MONITOR\r\n\r\n"
+      "WHICH TYPE OF MONITOR DO YOU HAVE? >");
   char mode;
   do {
     int k = rt.readKey();

@@ -220,8 +220,11 @@ bool takeEdebug(ST80& s) {
 
 }  // namespace
 
+// Copied as it stands: shorter than the stores of the defaults one by one.
+constexpr Options kDefaults{};
+
 void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
-  o = Options{};
+  o = kDefaults;
   bool forcedRc = false;
 
   // The command string: a blank, then every argument upper case and

@@ -15,7 +15,7 @@
 namespace kestrix {
 namespace {
 
-const char kNoSpace[] = "Insufficient environment space for ";
+const char kNoSpace[] = "\r\nInsufficient environment space for ";
 // The DOS status word of the debug report: nothing in the program sets it.
 constexpr int16_t kDosError = 0;
 // Never a count of free bytes: a block has at most 32 KB.
@@ -66,7 +66,6 @@ bool Program::store(const ST255& name, const ST20& value, const char* what) {
   envStored = kNothingStored;
   if (SETENVSTR(rt.pc, env, name, value)) return true;
   if (what == nullptr) return false;
-  rt.output.writeln();
   rt.output.write(kNoSpace);
   rt.output.write(what);
   rt.output.writeln(" DOS variable.");
@@ -142,9 +141,7 @@ void Program::writeVariables() {
 
 void Program::debugReport() {
   TextChannel& out = rt.output;
-  out.writeln();
-  out.writeln("DOS ENVIRONMENT REPORT");
-  out.writeln("______________________");
+  out.write("\r\nDOS ENVIRONMENT REPORT\r\n______________________\r\n");
   MASTERENV(rt.pc, env);
   if (env.ENVSEG != 0) DUMPENV(rt.pc, env, out);
   if (o.DO_ERRLEVEL) {

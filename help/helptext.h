@@ -10,7 +10,7 @@
 namespace kestrix {
 
 constexpr unsigned kHelpLineMax = 79;  // characters in a line, without its end
-constexpr unsigned kHelpWindow = 4096;
+constexpr unsigned kHelpWindow = 8192;
 constexpr unsigned kHelpTextMax = 20480;  // the most the unpacked text may hold
 // The longest codes, of the literals and lengths and of the distances.
 constexpr unsigned kHelpLitBits = 8;

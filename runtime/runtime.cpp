@@ -110,6 +110,13 @@ void TextChannel::write(const char* text) {
   write(text, n);
 }
 
+void TextChannel::writeln() { write("\r\n", 2); }
+
+void TextChannel::writeln(const char* text) {
+  write(text);
+  writeln();
+}
+
 void TextChannel::writeUnsigned(uint32_t v) {
   char buf[12];
   write(buf, formatUnsigned(v, buf));

@@ -43,7 +43,8 @@ class TextChannel {
   }
   void writeUnsigned(uint32_t v);
   void writeSigned(int32_t v);
-  void writeln() { write("\r\n", 2); }
+  void writeln();                  // a line end, CR LF
+  void writeln(const char* text);  // the text and a line end
   template <typename T>
   void writeln(const T& t) {
     write(t);

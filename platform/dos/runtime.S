@@ -135,6 +135,17 @@ __mspabi_divu:
 1:      movw    $-1, %ax
         ret
 
+// uint16_t __mspabi_remu(uint16_t a, uint16_t b): a % b; a for b = 0.
+        .globl  __mspabi_remu
+__mspabi_remu:
+        movw    %dx, %bx
+        xorw    %dx, %dx
+        testw   %bx, %bx
+        jz      1f
+        divw    %bx
+        movw    %dx, %ax
+1:      ret
+
 // uint32_t __mspabi_divul(uint32_t a, uint32_t b): a / b, a in DX:AX, b in
 // CX:SI. A divisor below 65536 takes two DIVs; a larger one (and 0, which
 // gives FFFFFFFFh) shifts and subtracts.
