@@ -10,8 +10,8 @@
 //
 //   kestrix-m430to86 IN.s OUT.s
 //
-// Registers (RegMap, the one place that names them): r12 AX, r13 DX, r14 SI,
-// r15 CX, r10 DI and r1 SP; r4-r9 and r11 are words of the register file
+// Registers (RegMap, the one place that names them): r12 AX, r13 DX, r14 CX,
+// r15 SI, r10 DI and r1 SP; r4-r9 and r11 are words of the register file
 // kx_regs of platform/dos/runtime.S, which BP points at from start-up on
 // (SS = DS in a .COM): one byte of displacement each. BX is the translator's
 // scratch register: a base or a value, and SP for operands N(r1); a second
@@ -152,8 +152,8 @@ class RegMap {
   RegMap() {
     inRegister(12, "%ax", "%al", "%ah");
     inRegister(13, "%dx", "%dl", "%dh");
-    inRegister(14, "%si");
-    inRegister(15, "%cx", "%cl", "%ch");
+    inRegister(14, "%cx", "%cl", "%ch");
+    inRegister(15, "%si");
     inRegister(10, "%di");
     inRegister(kSp, "%sp");
     int at = 0;  // the words' offsets in kx_regs

@@ -1,5 +1,5 @@
 // The machine's operations of Platform (platform/platform.h) for the
-// translated core: arguments in AX, DX, SI, CX (r12 to r15), the result in
+// translated core: arguments in AX, DX, CX, SI (r12 to r15), the result in
 // AX; DI, BP and the register file kx_regs are kept; BX is free.
 
         .code16
@@ -23,8 +23,7 @@ _ZN7kestrix8Platform5pokebEtth:
         pushw   %ds
         movw    %ax, %ds
         movw    %dx, %bx
-        movw    %si, %ax
-        movb    %al, (%bx)
+        movb    %cl, (%bx)
         popw    %ds
         ret
 
@@ -34,7 +33,8 @@ _ZN7kestrix8Platform5pokebEtth:
 _ZN7kestrix8Platform9readBlockEttPvt:
         pushw   %di
         pushw   %ds
-        movw    %si, %di
+        movw    %cx, %di
+        movw    %si, %cx
         movw    %dx, %si
         movw    %ax, %ds
         cld
@@ -50,6 +50,7 @@ _ZN7kestrix8Platform10writeBlockEttPKvt:
         pushw   %es
         movw    %ax, %es
         movw    %dx, %di
+        xchgw   %cx, %si                # SI = src, CX = n
         cld
         rep movsb
         popw    %es
@@ -63,11 +64,10 @@ _ZN7kestrix8Platform10nonZeroEndEttt:
         pushw   %di
         pushw   %es
         movw    %ax, %es
-        movw    %si, %cx
         movw    %dx, %bx                # the answer when all are zero
         jcxz    1f
         movw    %dx, %di
-        addw    %si, %di
+        addw    %cx, %di
         decw    %di
         xorb    %al, %al
         std
@@ -101,8 +101,8 @@ _ZN7kestrix8Platform4outpEth:
 _ZN7kestrix8Platform8inpWhileEthht:
         xchgw   %ax, %dx                # DX = port, AL = mask
         movb    %al, %ah
-        movw    %si, %bx                # BL = value
-        movw    %cx, %si                # SI = n
+        movw    %cx, %bx                # BL = value
+        movw    %si, %cx                # CX = SI = n
         jcxz    2f
 1:      inb     %dx, %al
         andb    %ah, %al
@@ -156,7 +156,7 @@ kx_set_vector:
         movw    %ax, %ds
         pushfw
         cli
-        movw    %si, (%bx)
+        movw    %cx, (%bx)
         movw    %dx, 2(%bx)
         popfw
         popw    %ds

@@ -2,7 +2,7 @@
 // that live in memory, the shared prologues, epilogues and clearing of
 // stack words, the status register's image, the multiply and divide helpers
 // of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
-// in AX, DX, SI, CX (r12 to r15; a 32-bit value in DX:AX or CX:SI),
+// in AX, DX, CX, SI (r12 to r15; a 32-bit value in DX:AX or SI:CX),
 // results in AX or DX:AX; DI, BP and the register file kx_regs are kept.
 
         .code16
@@ -106,9 +106,10 @@ __mspabi_mpyi:
         ret
 
 // uint32_t __mspabi_mpyl(uint32_t a, uint32_t b): the low 32 bits of a * b,
-// a in DX:AX, b in CX:SI.
+// a in DX:AX, b in SI:CX.
         .globl  __mspabi_mpyl
 __mspabi_mpyl:
+        xchgw   %cx, %si                # b high in CX, b low in SI
         pushw   %di
         movw    %ax, %bx                # a low
         movw    %dx, %di                # a high
@@ -147,10 +148,12 @@ __mspabi_remu:
 1:      ret
 
 // uint32_t __mspabi_divul(uint32_t a, uint32_t b): a / b, a in DX:AX, b in
-// CX:SI. A divisor below 65536 takes two DIVs; a larger one (and 0, which
+// SI:CX. A divisor below 65536 takes two DIVs; a larger one (and 0, which
 // gives FFFFFFFFh) shifts and subtracts.
         .globl  __mspabi_divul
 __mspabi_divul:
+        xchgw   %cx, %si                # b high in CX, b low in SI
+.Ldivul:
         testw   %cx, %cx
         jnz     .Ldivul_long
         testw   %si, %si
@@ -191,6 +194,7 @@ __mspabi_divul:
 // int32_t __mspabi_divli(int32_t a, int32_t b): a / b rounded towards 0.
         .globl  __mspabi_divli
 __mspabi_divli:
+        xchgw   %cx, %si                # b high in CX, b low in SI
         movw    %dx, %bx
         xorw    %cx, %bx
         pushw   %bx                     # the quotient's sign in bit 15
@@ -204,7 +208,7 @@ __mspabi_divli:
         negw    %cx
         negw    %si
         sbbw    $0, %cx
-2:      call    __mspabi_divul
+2:      call    .Ldivul
         popw    %bx
         testw   %bx, %bx
         jns     3f
@@ -218,7 +222,6 @@ __mspabi_divli:
 memcpy:
         pushw   %di
         movw    %ax, %di
-        movw    %si, %cx
         movw    %dx, %si
         cld
         rep movsb
@@ -232,7 +235,6 @@ memcpy:
 memmove:
         pushw   %di
         movw    %ax, %di
-        movw    %si, %cx
         movw    %dx, %si
         cmpw    %si, %di
         jbe     1f
@@ -252,7 +254,6 @@ memmove:
 memchr:
         pushw   %di
         movw    %ax, %di
-        movw    %si, %cx
         movb    %dl, %al
         jcxz    1f
         cld
@@ -270,7 +271,6 @@ memchr:
         .globl  memcmp
 memcmp:
         pushw   %di
-        movw    %si, %cx
         movw    %ax, %si
         movw    %dx, %di
         xorw    %ax, %ax
@@ -290,7 +290,6 @@ memcmp:
 memset:
         pushw   %di
         movw    %ax, %di
-        movw    %si, %cx
         movw    %ax, %bx
         movb    %dl, %al
         cld

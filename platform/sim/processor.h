@@ -34,7 +34,7 @@ SimRun runCom(SimMachine& m, const std::vector<uint8_t>& image, const std::strin
 
 // Calls the routine at offset `entry` of the program `image`, loaded as
 // runCom loads it, with the general registers of `in` (in the translated
-// core's convention: arguments in AX, DX, SI, CX), until it returns, and
+// core's convention: arguments in AX, DX, CX, SI), until it returns, and
 // gives back the registers then. `fault` says why it did not return, or is
 // empty. For tests that compare single routines of both builds.
 Regs callCom(SimMachine& m, const std::vector<uint8_t>& image, uint16_t entry, const Regs& in,

@@ -41,7 +41,8 @@ class Routines : public testing::Test {
  protected:
   void SetUp() override { buildMachine(m_, defaultMachine()); }
 
-  // The routine entered as the core enters it: BP at the register file.
+  // The routine entered as the core enters it: BP at the register file, the
+  // arguments in AX, DX, CX and SI.
   Regs call(uint16_t entry, Regs in) {
     in.bp = registerFile_;
     std::string fault;
@@ -75,7 +76,7 @@ TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {
       Regs in;
       in.ax = static_cast<uint16_t>(v);
       in.dx = static_cast<uint16_t>(v >> 16);
-      in.si = kBuffer;
+      in.cx = kBuffer;
       const Regs out = call(isSigned ? signedAt : unsignedAt, in);
       ASSERT_EQ(out.ax, n) << v << (isSigned ? " signed" : "");
       EXPECT_EQ(bytes(kBuffer, n), std::string(host, n)) << v << (isSigned ? " signed" : "");
@@ -96,7 +97,7 @@ TEST_F(Routines, EraseAsTheHostBuildDoes) {
     Regs in;
     in.ax = kBuffer;
     in.dx = static_cast<uint16_t>(pos);
-    in.si = static_cast<uint16_t>(count);
+    in.cx = static_cast<uint16_t>(count);
     call(at, in);
     host.erase(pos, count);
     const std::string text(host.s, host.len);
@@ -119,7 +120,7 @@ TEST_F(Routines, MemmoveAsTheHostDoes) {
     Regs in;
     in.ax = static_cast<uint16_t>(kBuffer + dst);
     in.dx = static_cast<uint16_t>(kBuffer + src);
-    in.si = static_cast<uint16_t>(n);
+    in.cx = static_cast<uint16_t>(n);
     const Regs out = call(at, in);
     EXPECT_EQ(out.ax, in.ax);
     ASSERT_EQ(bytes(kBuffer, kSize), std::string(reinterpret_cast<char*>(host), kSize))
@@ -152,8 +153,8 @@ TEST_F(Routines, PortLoopAsTheHostBuildCounts) {
     Regs in;
     in.ax = 0x3BA;
     in.dx = 0x70;
-    in.si = 0x10;
-    in.cx = c.n;
+    in.cx = 0x10;
+    in.si = c.n;
     EXPECT_EQ(call(at, in).ax, host);
     EXPECT_EQ(read, hostReads);
     EXPECT_EQ(host, c.mismatchAt >= 0 && c.mismatchAt < c.n ? c.mismatchAt : c.n);

@@ -39,13 +39,13 @@ const Form kForms[] = {
     {"mov r13, r12",          "movw %dx, %ax\n"},
     {"mov r9, r12",           "movw 10(%bp), %ax\n"},
     {"mov #5, r9",            "movw $5, 10(%bp)\n"},
-    {"mov.b r15, r12",        "movb %cl, %al\nmovb $0, %ah\n"},
+    {"mov.b r14, r12",        "movb %cl, %al\nmovb $0, %ah\n"},
     {"mov.b #-1, r10",        "movw $255, %di\n"},
-    {"mov.b 1(r14), r10",     "movb 1(%si), %bl\nmovb $0, %bh\nmov %bx, %di\n"},
-    {"add r14, r12",          "addw %si, %ax\n"},
+    {"mov.b 1(r15), r10",     "movb 1(%si), %bl\nmovb $0, %bh\nmov %bx, %di\n"},
+    {"add r15, r12",          "addw %si, %ax\n"},
     {"sub.b #1, r9",          "subb $1, 10(%bp)\nmovb $0, 11(%bp)\n"},
     // Bases: SI and DI directly, others (the stack pointer too) through BX.
-    {"mov 2(r14), r15",       "movw 2(%si), %cx\n"},
+    {"mov 2(r15), r14",       "movw 2(%si), %cx\n"},
     {"mov 4(r12), r13",       "mov %ax, %bx\nmovw 4(%bx), %dx\n"},
     {"mov 6(r1), r12",        "mov %sp, %bx\nmovw 6(%bx), %ax\n"},
     {"mov &sym+2, r12",       "movw sym+2, %ax\n"},
@@ -57,7 +57,7 @@ const Form kForms[] = {
     {"mov 2(r12), 4(r13)",    "mov %ax, %bx\npushw 2(%bx)\nmov %dx, %bx\npopw 4(%bx)\n"},
     {"mov r9, 4(r1)",         "pushw 10(%bp)\nmov %sp, %bx\npopw 2+4(%bx)\n"},
     {"mov.b 2(r12), 4(r13)",  "mov %ax, %bx\nmovb 2(%bx), %bl\npush %si\nmov %dx, %si\nmovb %bl, 4(%si)\npop %si\n"},
-    {"add 2(r14), 4(r1)",     "movw 2(%si), %bx\npush %di\nmov %sp, %di\naddw %bx, 2+4(%di)\npop %di\n"},
+    {"add 2(r15), 4(r1)",     "movw 2(%si), %bx\npush %di\nmov %sp, %di\naddw %bx, 2+4(%di)\npop %di\n"},
     {"mov.b @r9+, 2(r12)",    "mov 10(%bp), %bx\npush %bx\nlea 1(%bx), %bx\nmov %bx, 10(%bp)\npop %bx\nmovb (%bx), %bl\npush %si\nmov %ax, %si\nmovb %bl, 2(%si)\npop %si\n"},
     // @Rn+ moves Rn on before the use, without touching the flags.
     {"mov.b @r12+, r13",      "mov %ax, %bx\nlea 1(%bx), %ax\nmovb (%bx), %dl\nmovb $0, %dh\n"},
@@ -79,15 +79,15 @@ const Form kForms[] = {
     {"dec r9",                "decw 10(%bp)\n"},
     {"dec r9\njhs .L1",       "subw $1, 10(%bp)\njae .L1\n"},
     // A byte through BL into a register in memory: BX zero-extended.
-    {"mov.b @r15+, r9",       "mov %cx, %bx\nlea 1(%bx), %cx\nmovb (%bx), %bl\nmovb $0, %bh\nmovw %bx, 10(%bp)\n"},
+    {"mov.b @r14+, r9",       "mov %cx, %bx\nlea 1(%bx), %cx\nmovb (%bx), %bl\nmovb $0, %bh\nmovw %bx, 10(%bp)\n"},
     {"decd r12",              "subw $2, %ax\n"},
     // BIC of a register: its complement in BX (SI and DI as words, the high
     // byte cleared after).
     {"bic r13, r12",          "movw %dx, %bx\nnotw %bx\nandw %bx, %ax\n"},
-    {"bic.b r13, r14",        "movb %dl, %bl\nnotw %bx\nandw %bx, %si\nandw $255, %si\n"},
+    {"bic.b r13, r15",        "movb %dl, %bl\nnotw %bx\nandw %bx, %si\nandw $255, %si\n"},
     // A byte into SI or DI while BX holds the source's base goes through AL,
     // lent for the moment.
-    {"add.b 2(r13), r14",     "mov %dx, %bx\npush %ax\nmov %si, %ax\naddb 2(%bx), %al\n"
+    {"add.b 2(r13), r15",     "mov %dx, %bx\npush %ax\nmov %si, %ax\naddb 2(%bx), %al\n"
                               "movb $0, %ah\nmov %ax, %si\npop %ax\n"},
     // MSP430 pushes SP as it was before the push; the 8086 PUSH SP does not.
     {"push r1",               "mov %sp, %bx\npush %bx\n"},
@@ -108,11 +108,11 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
   // clang-format off
   const Case kCases[] = {
       {"",                   1},
-      {"mov r13, r14\n",     1},
+      {"mov r13, r15\n",     1},
       {".LBB0_1:\n",         2},
       {"call #f\n",          2},
       {"inc r9\n",           2},
-      {"mov.b 1(r14), r10\n", 2},  // BX carries the byte
+      {"mov.b 1(r15), r10\n", 2},  // BX carries the byte
       {"mov @r12, r9\n",     1},  // BX is stored into r9: it holds the new r9
       {"mov.b r12, r9\n",   2},  // the high byte of r9 is cleared
   };
@@ -125,19 +125,19 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
   }
   // A copy of a register in BX serves until the register or BX changes.
   const Case kCopies[] = {{"", 1},
-                          {"add r13, r14\n", 1},
+                          {"add r13, r15\n", 1},
                           {"mov r13, r12\n", 2},
-                          {"mov.b r15, r12\n", 2},
+                          {"mov.b r14, r12\n", 2},
                           {"call #f\n", 2}};
   for (const Case& c : kCopies) {
     const std::string out =
-        body(std::string("mov 2(r12), r13\n") + c.between + "mov 4(r12), r14\n");
+        body(std::string("mov 2(r12), r13\n") + c.between + "mov 4(r12), r15\n");
     int loads = 0;
     for (size_t at = 0; (at = out.find("mov %ax, %bx", at)) != std::string::npos; ++at) ++loads;
     EXPECT_EQ(loads, c.loads) << c.between << out;
   }
   const Case kStack[] = {
-      {"", 1}, {"push r12\n", 2}, {"mov r12, 0(r14)\n", 1}, {"mov r12, r13\n", 1}};
+      {"", 1}, {"push r12\n", 2}, {"mov r12, 0(r15)\n", 1}, {"mov r12, r13\n", 1}};
   for (const Case& c : kStack) {
     const std::string out = body(std::string("mov 2(r1), r12\n") + c.between + "mov 4(r1), r13\n");
     int loads = 0;
@@ -177,9 +177,9 @@ TEST(Translator, TheBusiestSavedRegisterLivesInDi) {
   const std::string saved = "f:\npushw %di\npushw 10(%bp)\n";
   // clang-format off
   const Form kBodies[] = {
-      {"mov 2(r9), r12\nmov 4(r9), r13\nmov r10, r14\npop r9\npop r10\nret",
+      {"mov 2(r9), r12\nmov 4(r9), r13\nmov r10, r15\npop r9\npop r10\nret",
        "movw 2(%di), %ax\nmovw 4(%di), %dx\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
-      {"mov 2(r10), r12\nmov r9, r14\npop r9\npop r10\nret",
+      {"mov 2(r10), r12\nmov r9, r15\npop r9\npop r10\nret",
        "movw 2(%di), %ax\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
       {"mov 2(r9), r12\nmov 4(r9), r13\npush r12\npop r9\npop r9\npop r10\nret",
        "mov 10(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\npushw %ax\npopw 10(%bp)\n"
@@ -236,14 +236,14 @@ TEST(Translator, ShortFormsWhereNothingReadsWhatTheyChange) {
       // they are set again.
       {"tst r13\njeq .L1",               "test %dx, %dx\nje .L1\n"},
       {"tst r9\njeq .L1",                "cmpw $0, 10(%bp)\nje .L1\n"},
-      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\nret",
+      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r15\nret",
                                          "addw %dx, %ax\nje .L1\nmovw %ax, %si\nret\n"},
-      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r14\njl .L2",
+      {"add r13, r12\ntst r12\njeq .L1\nmov r12, r15\njl .L2",
                                          "addw %dx, %ax\ntest %ax, %ax\nje .L1\nmovw %ax, %si\n"
                                          "jl .L2\n"},
       // The first of two clearings of AH goes when only AL is used between.
-      {"mov.b r15, r12\nrra.b r12",      "movb %cl, %al\nsarb $1, %al\nmovb $0, %ah\n"},
-      {"mov.b r15, r12\nswpb r12\nmov.b r12, r12",
+      {"mov.b r14, r12\nrra.b r12",      "movb %cl, %al\nsarb $1, %al\nmovb $0, %ah\n"},
+      {"mov.b r14, r12\nswpb r12\nmov.b r12, r12",
                                          "movb %cl, %al\nmovb $0, %ah\nxchg %ah, %al\n"
                                          "movb %al, %al\nmovb $0, %ah\n"},
   };
@@ -269,16 +269,16 @@ TEST(Translator, EachJumpForWhatTheFlagsMean) {
 }
 
 TEST(Translator, TheStatusRegisterIsReadForTheFlagsThatStand) {
-  EXPECT_EQ(body("cmp r13, r12\nmov r2, r14"), "cmpw %dx, %ax\ncall kx_sr_sub\nmovw %bx, %si\n");
-  EXPECT_EQ(body("bit #1, r12\nmov r2, r14"), "testw $1, %ax\ncall kx_sr_logic\nmovw %bx, %si\n");
+  EXPECT_EQ(body("cmp r13, r12\nmov r2, r15"), "cmpw %dx, %ax\ncall kx_sr_sub\nmovw %bx, %si\n");
+  EXPECT_EQ(body("bit #1, r12\nmov r2, r15"), "testw $1, %ax\ncall kx_sr_logic\nmovw %bx, %si\n");
 }
 
 TEST(Translator, AStatusBitTakenAsZeroOrOneIsSetWithJumps) {
   // The carry after BIT is "not zero"; Z after rra is bit 1 of r2.
-  EXPECT_EQ(body("bit.b r13, r12\nmov r2, r14\nand #1, r14"),
+  EXPECT_EQ(body("bit.b r13, r12\nmov r2, r15\nand #1, r15"),
             "testb %dl, %al\nmovw $0, %si\njz .Lkx_sr0\nmovw $1, %si\n.Lkx_sr0:\n"
             "andw $1, %si\n");
-  EXPECT_EQ(body("cmp r13, r12\nmov r2, r14\nmov r15, r12\nrra r14\nand #1, r14"),
+  EXPECT_EQ(body("cmp r13, r12\nmov r2, r15\nmov r14, r12\nrra r15\nand #1, r15"),
             "cmpw %dx, %ax\nmovw $0, %si\njnz .Lkx_sr0\nmovw $1, %si\n.Lkx_sr0:\n"
             "movw %cx, %ax\nandw $1, %si\n");
   // 1 with the status register's bits cleared in it is "C clear" (set
@@ -286,15 +286,15 @@ TEST(Translator, AStatusBitTakenAsZeroOrOneIsSetWithJumps) {
   // carry's meaning is not known, it is refused.
   EXPECT_EQ(body("cmp r13, r12\nmov #1, r9\nbic r2, r9"),
             "cmpw %dx, %ax\nmovw $1, 10(%bp)\njb .Lkx_sr0\nmovw $0, 10(%bp)\n.Lkx_sr0:\n");
-  EXPECT_THROW(translate("cmp r13, r12\nmov #1, r14\n.L1:\nbic r2, r14"), Refusal);
+  EXPECT_THROW(translate("cmp r13, r12\nmov #1, r15\n.L1:\nbic r2, r15"), Refusal);
 }
 
 TEST(Translator, FlagsThatAreReadLaterAreKept) {
   // BIS leaves the flags on MSP430; the 8086 OR does not. The search for a
   // reader follows jmp.
-  EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njeq .L1\n.L1:\nret"),
+  EXPECT_EQ(body("cmp r13, r12\nbis #1, r15\njeq .L1\n.L1:\nret"),
             "cmpw %dx, %ax\npushf\norw $1, %si\npopf\nje .L1\n.L1:\nret\n");
-  EXPECT_EQ(body("cmp r13, r12\nbis #1, r14\njmp .L2\n.L1:\nret\n.L2:\njeq .L1"),
+  EXPECT_EQ(body("cmp r13, r12\nbis #1, r15\njmp .L2\n.L1:\nret\n.L2:\njeq .L1"),
             "cmpw %dx, %ax\npushf\norw $1, %si\npopf\njmp .L2\n.L1:\nret\n.L2:\nje .L1\n");
   // CLR keeps them too: a word of memory is then cleared with MOV, not AND.
   EXPECT_EQ(body("cmp r13, r12\nclr r9\njeq .L1\n.L1:\nret"),
@@ -312,7 +312,7 @@ TEST(Translator, AHighByteIsClearedWhereItIsRead) {
   const Case kCases[] = {
       {"",                                           true},   // the end of the file
       {"mov.b r13, r12\nret",                        false},  // a byte write clears it again
-      {"cmp.b #5, r12\nmov r14, r12\nret",           false},  // a byte read, then a word write
+      {"cmp.b #5, r12\nmov r15, r12\nret",           false},  // a byte read, then a word write
       {"jeq .L1\nclr r12\nret\n.L1:\nmov.b r13, r12\nret", false},  // on both ways
       {"jeq .L1\nclr r12\nret\n.L1:\nret",            true},   // read by the caller
       {"add r12, r13",                                true},   // a word read
@@ -321,7 +321,7 @@ TEST(Translator, AHighByteIsClearedWhereItIsRead) {
   };
   // clang-format on
   for (const Case& c : kCases) {
-    const std::string out = body(std::string("mov.b r15, r12\n") + c.after);
+    const std::string out = body(std::string("mov.b r14, r12\n") + c.after);
     EXPECT_EQ(out.rfind("movb %cl, %al\nmovb $0, %ah\n", 0) == 0, c.cleared) << c.after << "\n"
                                                                              << out;
   }
@@ -362,8 +362,8 @@ TEST(Translator, WhatItDoesNotKnowIsRefusedWithLineAndInstruction) {
       {"pop.b r12",                 "line 1: pop.b r12: pop.b"},
       // clrc leaves V as it was: after XOR it is not the 8086's OF.
       {"xor r13, r12\nclrc\njge .L1", "line 3: jge .L1: a signed jump where the overflow's meaning is not known"},
-      {"xor r13, r12\nclrc\nmov r2, r14",
-                                    "line 3: mov r2, r14: the status register read where the flags' meaning is not known"},
+      {"xor r13, r12\nclrc\nmov r2, r15",
+                                    "line 3: mov r2, r15: the status register read where the flags' meaning is not known"},
       {".L0:\nmov r2, r12",         "line 2: mov r2, r12: the status register read where the flags' meaning is not known"},
       {"jmp r12",                   "line 1: jmp r12: a jump without a label"},
       {"jxx .L1",                   "line 1: jxx .L1: an unknown jump"},
