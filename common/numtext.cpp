@@ -22,11 +22,4 @@ unsigned formatUnsigned(uint32_t v, char* buf) {
   return n;
 }
 
-unsigned formatSigned(int32_t v, char* buf) {
-  if (v >= 0) return formatUnsigned(static_cast<uint32_t>(v), buf);
-  buf[0] = '-';
-  // Negate in unsigned arithmetic so that INT32_MIN stays defined.
-  return 1 + formatUnsigned(0u - static_cast<uint32_t>(v), buf + 1);
-}
-
 }  // namespace kestrix

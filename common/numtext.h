@@ -1,25 +1,19 @@
-// Decimal text of numbers: no sign for unsigned values, no blanks, no
-// leading zeros ("0" for zero).
+// Decimal text of unsigned numbers: no blanks, no leading zeros ("0" for
+// zero).
 #pragma once
 
 #include "common/pstring.h"
 
 namespace kestrix {
 
-// Writes the digits of `v` into `buf` (at least 11 bytes) and returns the
-// number of characters written; a negative value gets a leading '-'.
+// Writes the digits of `v` into `buf` (at least 10 bytes) and returns the
+// number of characters written.
 unsigned formatUnsigned(uint32_t v, char* buf);
-unsigned formatSigned(int32_t v, char* buf);
 
 template <unsigned N>
 void appendUnsigned(PStr<N>& s, uint32_t v) {
   char buf[12];
   s.append(buf, formatUnsigned(v, buf));
-}
-template <unsigned N>
-void appendSigned(PStr<N>& s, int32_t v) {
-  char buf[12];
-  s.append(buf, formatSigned(v, buf));
 }
 template <unsigned N>
 void setUnsigned(PStr<N>& s, uint32_t v) {

@@ -1,73 +1,81 @@
 #include "driver/check.h"
 
+#include <stddef.h>
+
 namespace kestrix {
 namespace {
 
-using Flag = bool Options::*;
-
-// The flags a word sets, by their place in kFlagOf: a byte in each row of
-// kTokens instead of a member pointer of two. 0 is none.
+// The flags a word sets, by their number: a byte in each row of kTokens.
+// kFlagAt gives each its place in Options; kNoFlag is none.
 // clang-format off
 enum FlagNo : uint8_t {
   kNoFlag, kDebug, kErrDebug, kErrLevel, kVid, kRc, kShort, kSys, kPrompt, kCpu, kVer, kShortVer,
-  kKbd, kTotalEnv, kEnvSpace,
+  kKbd, kTotalEnv, kEnvSpace, kDriveA, kDriveB, kDriveC, kDriveD,
 };
-constexpr Flag kFlagOf[] = {
-    nullptr,                      &Options::DO_DEBUG,           &Options::ERRLEVELDEBUG,
-    &Options::DO_ERRLEVEL,        &Options::DO_VID,             &Options::DO_RC,
-    &Options::DO_SHORT,           &Options::DO_SYS,             &Options::DO_PROMPT,
-    &Options::DO_CPU,             &Options::DO_VER,             &Options::DO_SHORT_VER,
-    &Options::DO_KBD,             &Options::DO_TOTAL_ENVSPACE,  &Options::DO_ENVSPACE,
+constexpr uint8_t kFlagAt[] = {
+    0,
+    offsetof(Options, DO_DEBUG),      offsetof(Options, ERRLEVELDEBUG),
+    offsetof(Options, DO_ERRLEVEL),   offsetof(Options, DO_VID),
+    offsetof(Options, DO_RC),         offsetof(Options, DO_SHORT),
+    offsetof(Options, DO_SYS),        offsetof(Options, DO_PROMPT),
+    offsetof(Options, DO_CPU),        offsetof(Options, DO_VER),
+    offsetof(Options, DO_SHORT_VER),  offsetof(Options, DO_KBD),
+    offsetof(Options, DO_TOTAL_ENVSPACE), offsetof(Options, DO_ENVSPACE),
+    offsetof(Options, DO_DRIVE) + 0,  offsetof(Options, DO_DRIVE) + 1,
+    offsetof(Options, DO_DRIVE) + 2,  offsetof(Options, DO_DRIVE) + 3,
 };
-static_assert(sizeof kFlagOf / sizeof kFlagOf[0] == kEnvSpace + 1, "a flag without its place");
+static_assert(sizeof kFlagAt == kDriveD + 1, "a flag without its place");
 // clang-format on
 
-// A word of the command string and the flags it sets to `value`.
+bool& flag(Options& o, FlagNo f) {
+  return *reinterpret_cast<bool*>(reinterpret_cast<unsigned char*>(&o) + kFlagAt[f]);
+}
+
+// A word of the command string and the flags it sets: false where it
+// begins with '-', else true.
 struct Token {
   const char* text;
-  uint8_t size;  // characters in text
-  bool value;
-  int8_t drive;     // the drive flag it sets, 0 to 3 for A to D; -1 for none
+  uint8_t size;     // characters in text
   FlagNo flags[3];  // unused places are kNoFlag
 };
 
 // In the order of the tests; a later row wins over an earlier one.
 // clang-format off
 constexpr Token kTokens[] = {
-    {"EDEBUG", 6, true,  -1, {kErrDebug, kErrLevel, kDebug}},
-    {"DEBUG", 5, true,  -1, {kDebug}},
-    {"-V",    2, false, -1, {kVid, kRc}},
-    {"+V",    2, true,  -1, {kVid, kRc}},
-    {"+E",    2, true,  -1, {kErrLevel}},
-    {"-E",    2, false, -1, {kErrLevel}},
-    {"+S",    2, true,  -1, {kShort}},
-    {"-S",    2, false, -1, {kShort}},
-    {"+SYS",  4, true,  -1, {kSys}},
-    {"-SYS",  4, false, -1, {kSys}},
-    {"+P",    2, true,  -1, {kPrompt}},
-    {"-P",    2, false, -1, {kPrompt}},
-    {"+CPU",  4, true,  -1, {kCpu}},
-    {"-CPU",  4, false, -1, {kCpu}},
-    {"+RC",   3, true,  -1, {kRc}},
-    {"-RC",   3, false, -1, {kRc}},
-    {"+VER",  4, true,  -1, {kVer}},
-    {"-VER",  4, false, -1, {kVer}},
-    {"+SV",   3, true,  -1, {kShortVer}},
-    {"-SV",   3, false, -1, {kShortVer}},
-    {"+KBD",  4, true,  -1, {kKbd}},
-    {"-KBD",  4, false, -1, {kKbd}},
-    {"+TENV", 5, true,  -1, {kTotalEnv}},
-    {"-TENV", 5, false, -1, {kTotalEnv}},
-    {"+ENV",  4, true,  -1, {kEnvSpace}},
-    {"-ENV",  4, false, -1, {kEnvSpace}},
-    {"+DRVA", 5, true,   0, {}},
-    {"-DRVA", 5, false,  0, {}},
-    {"+DRVB", 5, true,   1, {}},
-    {"-DRVB", 5, false,  1, {}},
-    {"+DRVC", 5, true,   2, {}},
-    {"-DRVC", 5, false,  2, {}},
-    {"+DRVD", 5, true,   3, {}},
-    {"-DRVD", 5, false,  3, {}},
+    {"EDEBUG", 6, {kErrDebug, kErrLevel, kDebug}},
+    {"DEBUG", 5, {kDebug}},
+    {"-V",    2, {kVid, kRc}},
+    {"+V",    2, {kVid, kRc}},
+    {"+E",    2, {kErrLevel}},
+    {"-E",    2, {kErrLevel}},
+    {"+S",    2, {kShort}},
+    {"-S",    2, {kShort}},
+    {"+SYS",  4, {kSys}},
+    {"-SYS",  4, {kSys}},
+    {"+P",    2, {kPrompt}},
+    {"-P",    2, {kPrompt}},
+    {"+CPU",  4, {kCpu}},
+    {"-CPU",  4, {kCpu}},
+    {"+RC",   3, {kRc}},
+    {"-RC",   3, {kRc}},
+    {"+VER",  4, {kVer}},
+    {"-VER",  4, {kVer}},
+    {"+SV",   3, {kShortVer}},
+    {"-SV",   3, {kShortVer}},
+    {"+KBD",  4, {kKbd}},
+    {"-KBD",  4, {kKbd}},
+    {"+TENV", 5, {kTotalEnv}},
+    {"-TENV", 5, {kTotalEnv}},
+    {"+ENV",  4, {kEnvSpace}},
+    {"-ENV",  4, {kEnvSpace}},
+    {"+DRVA", 5, {kDriveA}},
+    {"-DRVA", 5, {kDriveA}},
+    {"+DRVB", 5, {kDriveB}},
+    {"-DRVB", 5, {kDriveB}},
+    {"+DRVC", 5, {kDriveC}},
+    {"-DRVC", 5, {kDriveC}},
+    {"+DRVD", 5, {kDriveD}},
+    {"-DRVD", 5, {kDriveD}},
 };
 // clang-format on
 
@@ -92,8 +100,11 @@ constexpr bool sizesAgree() {
 }
 static_assert(sizesAgree(), "a token's size is not that of its text");
 
-// The errorlevel rules work on this chain of flags: the four drives, then
-// the flags of kChainFlags. Its positions:
+// The value a row's flags take.
+constexpr bool valueOf(const Token& t) { return t.text[0] != '-'; }
+
+// The errorlevel rules work on this chain of flags, kChainFlags. Its
+// positions:
 enum class Chain : uint8_t {
   kDriveA,
   kDriveB,
@@ -114,16 +125,13 @@ enum class Chain : uint8_t {
 constexpr unsigned at(Chain pos) { return static_cast<unsigned>(pos); }
 
 // clang-format off
-constexpr Flag kChainFlags[at(Chain::kLength) - at(Chain::kTotalEnv)] = {
-    &Options::DO_TOTAL_ENVSPACE, &Options::DO_ENVSPACE, &Options::DO_KBD, &Options::DO_VER,
-    &Options::DO_SYS, &Options::DO_CPU, &Options::DO_VID, &Options::DO_RC, &Options::DO_PROMPT,
+constexpr FlagNo kChainFlags[at(Chain::kLength)] = {
+    kDriveA, kDriveB, kDriveC, kDriveD, kTotalEnv, kEnvSpace, kKbd, kVer, kSys, kCpu, kVid, kRc,
+    kPrompt,
 };
 // clang-format on
 
-bool& chain(Options& o, unsigned pos) {
-  const unsigned first = at(Chain::kTotalEnv);
-  return pos < first ? o.DO_DRIVE[pos] : o.*kChainFlags[pos - first];
-}
+bool& chain(Options& o, unsigned pos) { return flag(o, kChainFlags[pos]); }
 
 // The chain positions [from, to) as bits, position 0 in bit 0.
 constexpr uint16_t bitsOf(Chain from, Chain to) {
@@ -282,8 +290,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   for (unsigned k = 0; k < count; ++k) {
     const Token& tok = kTokens[order[k]];
     for (FlagNo f : tok.flags)
-      if (f != kNoFlag) o.*kFlagOf[f] = tok.value;
-    if (tok.drive >= 0) o.DO_DRIVE[tok.drive] = tok.value;
+      if (f != kNoFlag) flag(o, f) = valueOf(tok);
     forcedRc |= order[k] == kForcesRc;
   }
 
@@ -305,8 +312,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
         con.write("\r\nWhen using +E, ");
         if (rule.msg[0] == '+') con.write("no other options are allowed with ");
         con.write(rule.msg);
-        con.write("\r\n");
-        con.writeln();
+        con.write("\r\n\r\n");
       }
       for (unsigned k = at(rule.firstExcl); k < at(Chain::kLength); ++k) chain(o, k) = false;
       break;

@@ -16,8 +16,6 @@ namespace kestrix {
 namespace {
 
 const char kNoSpace[] = "\r\nInsufficient environment space for ";
-// The DOS status word of the debug report: nothing in the program sets it.
-constexpr int16_t kDosError = 0;
 // Never a count of free bytes: a block has at most 32 KB.
 constexpr uint16_t kNothingStored = 0xFFFF;
 const char kBadName[] = "Name holding \"=\" not allowed for video-type DOS variable.";
@@ -149,10 +147,8 @@ void Program::debugReport() {
     out.writeUnsigned(errLevel);
     out.writeln();
   }
-  out.writeln();
-  out.write("Doserror: ");
-  out.writeSigned(kDosError);
-  out.writeln();
+  // The DOS status word: nothing in the program sets it.
+  out.write("\r\nDoserror: 0\r\n");
 }
 
 void Program::run() {

@@ -6,11 +6,10 @@ namespace kestrix {
 
 uint16_t GET_ENV_SPACE(Platform& pc, const ENVREC& env, const Options& o, ST20& envSpace,
                        uint16_t& errLevel) {
+  // Below 32,768: a block has at most 32 KB, its closing zero byte in it.
   const uint16_t free = ENVFREE(pc, env);
-  const int16_t num = static_cast<int16_t>(free);
-  envSpace.clear();
-  appendSigned(envSpace, num);
-  if (o.DO_ERRLEVEL && o.DO_ENVSPACE) errLevel = static_cast<uint16_t>(num);
+  setUnsigned(envSpace, free);
+  if (o.DO_ERRLEVEL && o.DO_ENVSPACE) errLevel = free;
   return free;
 }
 

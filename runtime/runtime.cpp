@@ -122,11 +122,6 @@ void TextChannel::writeUnsigned(uint32_t v) {
   write(buf, formatUnsigned(v, buf));
 }
 
-void TextChannel::writeSigned(int32_t v) {
-  char buf[12];
-  write(buf, formatSigned(v, buf));
-}
-
 void TextChannel::flushQuietly() {
   if (open_) flushBuffer();
 }

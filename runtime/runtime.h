@@ -42,7 +42,6 @@ class TextChannel {
     write(s.s, s.len);
   }
   void writeUnsigned(uint32_t v);
-  void writeSigned(int32_t v);
   void writeln();                  // a line end, CR LF
   void writeln(const char* text);  // the text and a line end
   template <typename T>

@@ -66,21 +66,17 @@ TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {
                                   100,       65535,      65536,      99999,       100000,
                                   999999999, 1000000000, 2147483647, 2147483648u, 4294967295u};
   for (int i = 0; i < 1000; ++i) values.push_back(random_() >> (random_() % 32));
-  const uint16_t unsignedAt = addressOf("kestrix::formatUnsigned(");
-  const uint16_t signedAt = addressOf("kestrix::formatSigned(");
+  const uint16_t at = addressOf("kestrix::formatUnsigned(");
   for (uint32_t v : values) {
-    for (bool isSigned : {false, true}) {
-      char host[12];
-      const unsigned n =
-          isSigned ? formatSigned(static_cast<int32_t>(v), host) : formatUnsigned(v, host);
-      Regs in;
-      in.ax = static_cast<uint16_t>(v);
-      in.dx = static_cast<uint16_t>(v >> 16);
-      in.cx = kBuffer;
-      const Regs out = call(isSigned ? signedAt : unsignedAt, in);
-      ASSERT_EQ(out.ax, n) << v << (isSigned ? " signed" : "");
-      EXPECT_EQ(bytes(kBuffer, n), std::string(host, n)) << v << (isSigned ? " signed" : "");
-    }
+    char host[12];
+    const unsigned n = formatUnsigned(v, host);
+    Regs in;
+    in.ax = static_cast<uint16_t>(v);
+    in.dx = static_cast<uint16_t>(v >> 16);
+    in.cx = kBuffer;
+    const Regs out = call(at, in);
+    ASSERT_EQ(out.ax, n) << v;
+    EXPECT_EQ(bytes(kBuffer, n), std::string(host, n)) << v;
   }
 }
 
