@@ -20,27 +20,23 @@ uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
   while (i < n && text[i] == ' ') ++i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  bool hex = false;
+  // Decimal, or hexadecimal after "$": the magnitude is built unsigned, a
+  // digit taken only after a magnitude of at most `most`, so that no step
+  // can overflow; a decimal one must leave it within 7FFFFFFFh.
+  unsigned base = 10;
+  uint32_t most = 214748364u;
   if (i < n && text[i] == '$') {
-    hex = true;
+    base = 16;
+    most = 0x0FFFFFFFu;
     ++i;
   }
-  // The magnitude is built unsigned, so no step can overflow.
   uint32_t v = 0;
   const unsigned first = i;
   for (; i < n; ++i) {
-    if (hex) {
-      int d = hexDigit(text[i]);
-      if (d < 0 || v > 0x0FFFFFFFu) break;
-      v = (v << 4) | uint32_t(d);
-    } else {
-      char c = text[i];
-      if (c < '0' || c > '9') break;
-      uint32_t d = uint32_t(c - '0');
-      // v * 10 + d must stay within 7FFFFFFFh (2,147,483,647).
-      if (v > 214748364u || (v == 214748364u && d > 7)) break;
-      v = v * 10 + d;
-    }
+    const int d = hexDigit(text[i]);
+    if (d < 0 || static_cast<unsigned>(d) >= base || v > most) break;
+    v = v * base + static_cast<uint32_t>(d);
+    if (v > 0x7FFFFFFFu && base == 10) break;
   }
   if (i < n || i == first) return static_cast<uint16_t>(i + 1);
   if (negative) v = 0u - v;

@@ -17,15 +17,21 @@ const char* errorText(uint8_t code) {
   }
 }
 
+void show(Console& con, const char* text) {
+  uint16_t n = 0;
+  while (text[n] != 0) ++n;
+  con.write(text, n);
+}
+
 }  // namespace
 
 void runtimeError(Console& con, uint8_t code) {
-  ST80 line("\r\nRuntime error ");
-  appendUnsigned(line, code);
-  line.append(": ");
-  line.append(errorText(code));
-  line.append(".\r\n");
-  con.write(line.s, line.len);
+  char digits[12];
+  show(con, "\r\nRuntime error ");
+  con.write(digits, static_cast<uint16_t>(formatUnsigned(code, digits)));
+  show(con, ": ");
+  show(con, errorText(code));
+  show(con, ".\r\n");
   con.pc.terminate(code);
   __builtin_unreachable();  // GCC does not carry [[noreturn]] through a virtual call
 }
