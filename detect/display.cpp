@@ -41,9 +41,9 @@ void checkAltCrtc(Platform& pc, Qwik& q) {
   uint8_t v = pc.inp(data);
   uint8_t probe = static_cast<uint8_t>(v + 1);
   pc.outp(data, probe);
-  // A short pause before reading back; the volatile count is kept.
-  volatile uint8_t pause = 96;
-  while (pause != 0) pause = static_cast<uint8_t>(pause - 1);
+  // A short pause before reading back: 96 turns of a loop, its count in a
+  // register (the empty statement keeps the compiler from dropping it).
+  for (uint16_t pause = 96; pause != 0; --pause) __asm__ volatile("" : "+r"(pause));
   if (pc.inp(data) != probe) return;  // nothing answered
   pc.outp(data, v);
   q.ALTDISPDEV = static_cast<uint8_t>((q.ACTIVEDISPDEV & 1) + 1);

@@ -54,34 +54,27 @@ const Diskette kDiskettes[] = {
 
 void GET_DRIVES(Platform& pc, const Options& o, Report& rep, uint16_t& errLevel) {
   uint16_t err = 0;
-  for (ST20& d : rep.DRVDESC) d.clear();
-
-  for (uint8_t i = 0; i < 4; ++i) {
+  ST20* d = rep.DRVDESC;
+  for (uint8_t i = 0; i < 4; ++i, ++d) {
+    ST20& desc = *d;
+    desc.clear();
     if (!o.DO_DRIVE[i]) continue;
     const uint8_t drvNum = static_cast<uint8_t>(i + 1);
-    ST20& desc = rep.DRVDESC[i];
     const int32_t size = DISKSIZE(pc, drvNum);
     if (size < 0) {
       desc = "N/A";
       err = 6;
-      errLevel = err;
-      continue;
-    }
-    // Whole kilobytes. The ranges compare the full count, so a disk of 64 MB
-    // and more is never taken for a diskette.
-    const uint32_t kb = static_cast<uint32_t>(size) >> 10;
-    const uint16_t kbShort = kb > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(kb);
-
-    bool decided = false;
-    for (uint16_t k = 0; k < 4 && !decided; ++k) {
-      if (kbShort >= kDiskettes[k].lo && kbShort <= kDiskettes[k].hi) {
+    } else {
+      // Whole kilobytes. The ranges compare the full count, so a disk of
+      // 64 MB and more is never taken for a diskette.
+      const uint32_t kb = static_cast<uint32_t>(size) >> 10;
+      const uint16_t kbShort = kb > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(kb);
+      uint16_t k = 0;
+      while (k < 4 && (kbShort < kDiskettes[k].lo || kbShort > kDiskettes[k].hi)) ++k;
+      if (k < 4) {
         desc = kDiskettes[k].desc;
         err = static_cast<uint16_t>(k + 1);
-        decided = true;
-      }
-    }
-    if (!decided) {
-      if (diskType(pc, drvNum) == kFixedDisk) {
+      } else if (diskType(pc, drvNum) == kFixedDisk) {
         desc = "H";
         // Megabytes (below 2,048), a multiple of 5.
         appendUnsigned(desc, static_cast<uint16_t>(static_cast<uint16_t>(kb >> 10) / 5 * 5));

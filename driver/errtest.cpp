@@ -46,28 +46,23 @@ uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
 
 void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel) {
   ST80& s = commandStrg;
-  int16_t slashPos = 0;
-  for (unsigned i = 0; i < s.len && slashPos == 0; ++i)
-    if (s[i] == '/') slashPos = static_cast<int16_t>(i + 1);
-
-  // The number's text starts at 0-based `start`: after the slash, once the
-  // slash is gone, or at the beginning.
+  // The number's text starts at `start`: where the first slash stood, once
+  // the slash and the blanks behind it are gone, or at the beginning.
   unsigned start = 0;
-  if (slashPos > 0) {
-    start = unsigned(slashPos) - 1;
+  if (const void* slash = __builtin_memchr(s.s, '/', s.len)) {
+    start = static_cast<unsigned>(static_cast<const char*>(slash) - s.s);
     while (start + 1 < unsigned(s.len) - 1 && s[start + 1] == ' ') s.erase(start + 1);
     s.erase(start);
   }
 
-  int32_t value;
-  int16_t result = static_cast<int16_t>(convertNumber(s.s + start, s.len - start, value));
-  errorLevel = static_cast<uint16_t>(value);
   // Drop the character that stopped the conversion and read again; a
   // failure past the end leaves nothing to drop, and the value stays 0.
-  while (result > 0 && start + unsigned(result) <= s.len) {
-    s.erase(start + unsigned(result) - 1);
-    result = static_cast<int16_t>(convertNumber(s.s + start, s.len - start, value));
+  for (;;) {
+    int32_t value;
+    const uint16_t result = convertNumber(s.s + start, s.len - start, value);
     errorLevel = static_cast<uint16_t>(value);
+    if (result == 0 || start + result > s.len) return;
+    s.erase(start + result - 1);
   }
 }
 

@@ -90,11 +90,7 @@ void Program::storeEnvSpace(unsigned passes) {
 
 // A name holding "=" could never be read back: DOS splits a string at its
 // first "=". Such a name is refused with a message, not stored.
-bool holdsEquals(const ST20& name) {
-  for (unsigned i = 0; i < name.len; ++i)
-    if (name[i] == '=') return true;
-  return false;
-}
+bool holdsEquals(const ST20& name) { return __builtin_memchr(name.s, '=', name.len) != nullptr; }
 
 void Program::writeVariables() {
   vidVariable = commandStrg;

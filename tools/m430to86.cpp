@@ -1396,8 +1396,9 @@ bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
 }
 
 // Drops a load of BX with what BX holds already: a copy of a register or of
-// the stack pointer ("mov %ax, %bx"), or of a word of the register file, as
-// after "movw %bx, 10(%bp)" or an earlier "mov 10(%bp), %bx", when nothing
+// the stack pointer ("mov %ax, %bx", or "mov %bx, %si" the other way), or of
+// a word of the register file, as after "movw %bx, 10(%bp)" or an earlier
+// "mov 10(%bp), %bx", when nothing
 // between writes BX or what it holds and no label lets control in from
 // elsewhere.
 void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
@@ -1415,7 +1416,7 @@ void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
     } else if (move && a[1] == "%bx" && isCopy(a[0])) {
       if (held == a[0]) continue;
       held = a[0];
-    } else if (move && a[0] == "%bx" && map.memoryOf(a[1]) >= 0) {
+    } else if (move && a[0] == "%bx" && isCopy(a[1])) {
       held = a[1];
     } else if (x.kind == X86::kInsn && !held.empty()) {
       if (mayWrite(x, "%bx", map) || mayWrite(x, held, map)) held.clear();

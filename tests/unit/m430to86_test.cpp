@@ -136,6 +136,10 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
     for (size_t at = 0; (at = out.find("mov %ax, %bx", at)) != std::string::npos; ++at) ++loads;
     EXPECT_EQ(loads, c.loads) << c.between << out;
   }
+  // A byte written to SI through BX leaves BX a copy of SI.
+  EXPECT_EQ(body("mov.b r14, r15\nadd.b #-97, r15\ncmp.b #26, r15"),
+            "movb %cl, %bl\nmovb $0, %bh\nmov %bx, %si\naddb $-97, %bl\nmovb $0, %bh\n"
+            "mov %bx, %si\ncmpb $26, %bl\n");
   const Case kStack[] = {
       {"", 1}, {"push r12\n", 2}, {"mov r12, 0(r15)\n", 1}, {"mov r12, r13\n", 1}};
   for (const Case& c : kStack) {

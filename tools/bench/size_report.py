@@ -165,7 +165,7 @@ def main():
         else:
             kinds["initialised data"] += size
 
-    print("KESTRIX.COM: %d bytes (limit 26,624)" % total)
+    print("KESTRIX.COM: %d bytes (limit 24,064)" % total)
     packed = os.path.join(build, "generated", "helptext_packed.cpp")
     chars = re.search(r"kHelpTextSize = (\d+)", open(packed).read()) if os.path.isfile(packed) \
         else None
