@@ -1398,9 +1398,8 @@ bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
 // Drops a load of BX with what BX holds already: a copy of a register or of
 // the stack pointer ("mov %ax, %bx", or "mov %bx, %si" the other way), or of
 // a word of the register file, as after "movw %bx, 10(%bp)" or an earlier
-// "mov 10(%bp), %bx", when nothing
-// between writes BX or what it holds and no label lets control in from
-// elsewhere.
+// "mov 10(%bp), %bx", when nothing between writes BX or what it holds and
+// no label lets control in from elsewhere.
 void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
   auto isCopy = [&map](const std::string& a) {
     return among(a, "%ax %cx %dx %si %di %sp") || map.memoryOf(a) >= 0;
