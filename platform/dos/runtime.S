@@ -1,9 +1,10 @@
 // What the translated core needs besides the machine: the MSP430 registers
 // that live in memory, the shared prologues, epilogues and clearing of
 // stack words, the status register's image, the multiply and divide helpers
-// of the MSP430 ABI, memcpy, memchr, memcmp and memset. Arguments
-// in AX, DX, CX, SI (r12 to r15; a 32-bit value in DX:AX or SI:CX),
-// results in AX or DX:AX; DI, BP and the register file kx_regs are kept.
+// of the MSP430 ABI that the core calls (one it lacks stops the link),
+// memcpy, memmove, memchr, memcmp and memset. Arguments in AX, DX, CX, SI
+// (r12 to r15; a 32-bit value in DX:AX or SI:CX), results in AX or DX:AX;
+// DI, BP and the register file kx_regs are kept.
 
         .code16
         .arch   i8086
@@ -153,7 +154,6 @@ __mspabi_remu:
         .globl  __mspabi_divul
 __mspabi_divul:
         xchgw   %cx, %si                # b high in CX, b low in SI
-.Ldivul:
         testw   %cx, %cx
         jnz     .Ldivul_long
         testw   %si, %si
@@ -190,32 +190,6 @@ __mspabi_divul:
         popw    %bp
         popw    %di
         ret
-
-// int32_t __mspabi_divli(int32_t a, int32_t b): a / b rounded towards 0.
-        .globl  __mspabi_divli
-__mspabi_divli:
-        xchgw   %cx, %si                # b high in CX, b low in SI
-        movw    %dx, %bx
-        xorw    %cx, %bx
-        pushw   %bx                     # the quotient's sign in bit 15
-        testw   %dx, %dx
-        jns     1f
-        negw    %dx
-        negw    %ax
-        sbbw    $0, %dx
-1:      testw   %cx, %cx
-        jns     2f
-        negw    %cx
-        negw    %si
-        sbbw    $0, %cx
-2:      call    .Ldivul
-        popw    %bx
-        testw   %bx, %bx
-        jns     3f
-        negw    %dx
-        negw    %ax
-        sbbw    $0, %dx
-3:      ret
 
 // void* memcpy(void* dst, const void* src, size_t n)
         .globl  memcpy
