@@ -7,6 +7,11 @@
 
 namespace kestrix {
 
+// `c` with the letters a to z made upper case; nothing else changes.
+constexpr char upcased(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 template <unsigned N>
 struct PStr {
   static_assert(N >= 1 && N <= 255, "length must fit in one byte");
@@ -83,8 +88,7 @@ struct PStr {
   }
   // Makes the letters a to z upper case; nothing else changes.
   constexpr void upcase() {
-    for (unsigned i = 0; i < len; ++i)
-      if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+    for (unsigned i = 0; i < len; ++i) s[i] = upcased(s[i]);
   }
   constexpr bool equals(const char* text) const {
     unsigned i = 0;

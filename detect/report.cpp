@@ -72,8 +72,7 @@ char askMonitor(Runtime& rt) {
       mode = 0;
       continue;
     }
-    mode = static_cast<char>(k);
-    if (mode >= 'a' && mode <= 'z') mode = static_cast<char>(mode - 32);
+    mode = upcased(static_cast<char>(k));
   } while (mode != 'M' && mode != 'S');
   out.writeln(mode);
   out.writeln();

@@ -37,9 +37,7 @@ bool Args::firstWordIs(const char* upper) const {
   while (i < tail_.len && isSeparator(tail_.s[i])) ++i;
   for (; *upper != 0; ++upper, ++i) {
     if (i == tail_.len) return false;
-    char c = tail_.s[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *upper) return false;
+    if (upcased(tail_.s[i]) != *upper) return false;
   }
   return i == tail_.len || isSeparator(tail_.s[i]);
 }

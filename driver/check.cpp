@@ -250,8 +250,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
       if (out[-1] != ' ') *out++ = ' ';
       continue;
     }
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    *out++ = c;
+    *out++ = upcased(c);
   }
   if (out[-1] != ' ') *out++ = ' ';
   commandStrg.assign(line, static_cast<unsigned>(out - line));
