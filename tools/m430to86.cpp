@@ -11,16 +11,18 @@
 //   kestrix-m430to86 IN.s OUT.s
 //
 // Registers (RegMap, the one place that names them): r12 AX, r13 DX, r14 CX,
-// r15 SI, r10 DI and r1 SP; r4-r9 and r11 are words of the register file
-// kx_regs of platform/dos/runtime.S, which BP points at from start-up on
-// (SS = DS in a .COM): one byte of displacement each. BX is the translator's
-// scratch register: a base or a value, and SP for operands N(r1); a second
-// base goes through SI or DI, saved around the instruction. The MSP430
-// calling convention stays as it is: arguments in r12-r15, results in r12
-// (r12:r13), r4-r10 kept by the callee. Prologues and epilogues that save
-// several of r10, r9 ... share routines of runtime.S. Within a function's
-// body r10 may trade places with another register the function saves, so
-// that the one whose trade gives the shortest code lives in DI.
+// r15 SI, r10 DI and r1 SP; r4-r9 and r11 are words of the function's frame,
+// which BP points at (SS = DS in a .COM): one byte of displacement each. A
+// function that keeps a register in memory or words on the stack calls
+// kx_enter of platform/dos/runtime.S in place of its pushes (the caller's BP
+// and DI saved, 14 bytes for the words, BP at them) and jumps to kx_leave in
+// place of each epilogue; its locals lie below BP, so that N(r1) is a word
+// from BP too. BX is the translator's scratch register: a base or a value; a
+// second base goes through SI or DI, saved around the instruction. The
+// MSP430 calling convention stays as it is: arguments in r12-r15, results in
+// r12 (r12:r13), r4-r10 kept by the callee. Within a function's body r10 may
+// trade places with another register the function saves, so that the one
+// whose trade gives the shortest code lives in DI.
 //
 // Flags: Z and N are the 8086's ZF and SF after every form. Two facts follow
 // the rest: what MSP430's C is on the 8086 (the carry; the inverse of the
@@ -156,7 +158,7 @@ class RegMap {
     inRegister(15, "%si");
     inRegister(10, "%di");
     inRegister(kSp, "%sp");
-    int at = 0;  // the words' offsets in kx_regs
+    int at = 0;  // the words' offsets from BP in a frame
     for (int r : {4, 5, 6, 7, 8, 9, 11}) {
       mem_[r] = std::to_string(at) + "(%bp)";
       memHigh_[r] = std::to_string(at + 1) + "(%bp)";
@@ -262,19 +264,158 @@ bool among(const std::string& m, const char* list) {
 
 char sizeOf(bool byte) { return byte ? 'b' : 'w'; }
 
+// ---------------------------------------------- DI for a saved register
+
+// r4 to r10 are kept by the callee: a function saves the ones it uses in
+// its prologue and restores them before each `ret`. Within the body they
+// may trade places, as long as the saved set stays the same: the prologue
+// and the epilogues save and restore the same words and DI whatever the
+// body keeps in them. So each function's body may trade r10 (DI) for any
+// other register it saves; translate() keeps the trade that gives the
+// shortest code.
+bool isKept(int r) { return r >= 4 && r <= 10; }
+
+bool isKeptPushOrPop(const Insn& in, const char* mnem) {
+  return in.mnem == mnem && !in.byte && in.ops.size() == 1 && in.ops[0].kind == Operand::kReg &&
+         isKept(in.ops[0].reg);
+}
+
+// One function: its instructions [from, to), the body from `body` on, the
+// registers its prologue saves and the lines of its epilogues.
+struct Function {
+  std::string name;
+  size_t from = 0, body = 0, to = 0;
+  bool saved[11] = {};
+  std::vector<bool> epilogue;  // by line from `from`
+
+  // Whether r10 may trade places with r: both saved, and every pop of a
+  // kept register in an epilogue, a run of pops that restores the saved
+  // registers in turn up to `ret` (labels may lead into it).
+  bool mayTrade(int r) const { return r != 10 && saved[10] && saved[r] && tradable; }
+  bool tradable = true;
+
+  // A function that keeps registers in memory or words on the stack has a
+  // frame: kx_enter (runtime.S) saves BP and DI, makes room below them for
+  // its own words of r4 to r9 and r11 and points BP at these; its locals
+  // lie below BP, and kx_leave undoes it all. Its pushes and pops of r4 to
+  // r10, and the epilogues' `add #N, r1`, go.
+  bool framed = false;
+  bool needsFrame = false;  // it keeps a register in memory
+  long locals = 0;          // the bytes of the prologue's `sub #N, r1`
+  long saves = 0;           // the bytes its pushes save
+};
+
+// Registers that live in memory, in a function's frame.
+bool inFrame(int r) { return (r >= 4 && r <= 9) || r == 11; }
+
+// A word operand #N with N a number, or -1.
+long constantOf(const Operand& o) {
+  if (o.kind != Operand::kImm) return -1;
+  char* end = nullptr;
+  const long v = std::strtol(o.expr.c_str(), &end, 0);
+  return end != o.expr.c_str() && *end == 0 && v >= 0 ? v : -1;
+}
+
+// Whether r1 is the word written by `in` (its last operand).
+bool writesSp(const Insn& in) {
+  return !in.ops.empty() && in.ops.back().kind == Operand::kReg && in.ops.back().reg == kSp &&
+         !among(in.mnem, "cmp bit tst push call br");
+}
+
+// Which functions get a frame, and its layout: the stack pointer moves
+// only in the prologue's pushes and `sub #N, r1` and in the epilogues,
+// each an `add #N, r1` (if any) and the pops before `ret`.
+void frame(Function& f, const std::vector<Insn>& code) {
+  bool stack = false;
+  for (size_t i = f.from; i < f.to; ++i)
+    for (const Operand& o : code[i].ops) {
+      f.needsFrame = f.needsFrame || inFrame(o.reg);
+      stack = stack || (o.kind != Operand::kReg && o.reg == kSp);
+    }
+  for (int r = 4; r <= 9; ++r) f.needsFrame = f.needsFrame || f.saved[r];
+  for (int r = 4; r <= 10; ++r) f.saves += f.saved[r] ? 2 : 0;
+  size_t i = f.body;
+  if (i < f.to && code[i].label.empty() && code[i].mnem == "sub" && !code[i].byte &&
+      code[i].ops.size() == 2 && writesSp(code[i]) && constantOf(code[i].ops[0]) > 0)
+    f.locals = constantOf(code[i++].ops[0]);
+  bool framable = f.tradable;
+  for (; i < f.to && framable; ++i) {
+    const Insn& in = code[i];
+    if (f.epilogue[i - f.from] || in.mnem.empty()) continue;
+    if (among(in.mnem, "push pop")) framable = false;
+    if (!writesSp(in)) continue;
+    // An epilogue's add: the pops or the ret follow.
+    const bool last = i + 1 < f.to && (f.epilogue[i + 1 - f.from] || code[i + 1].mnem == "ret");
+    framable = in.mnem == "add" && !in.byte && constantOf(in.ops[0]) == f.locals && last;
+  }
+  f.framed = framable && (f.needsFrame || stack || f.locals != 0);
+}
+// Functions begin at a label that is not local (".L...").
+std::vector<Function> functionsOf(const std::vector<Insn>& code) {
+  std::vector<Function> all;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i].label.empty() || code[i].label[0] == '.') continue;
+    if (!all.empty()) all.back().to = i;
+    Function f;
+    f.name = code[i].label;
+    f.from = i;
+    all.push_back(f);
+  }
+  if (!all.empty()) all.back().to = code.size();
+  for (Function& f : all) {
+    f.body = code[f.from].mnem.empty() ? f.from + 1 : f.from;
+    std::vector<int> pushed;
+    while (f.body < f.to && (f.body == f.from || code[f.body].label.empty()) &&
+           isKeptPushOrPop(code[f.body], "push")) {
+      pushed.insert(pushed.begin(), code[f.body].ops[0].reg);
+      f.saved[code[f.body++].ops[0].reg] = true;
+    }
+    f.epilogue.assign(f.to - f.from, false);
+    for (size_t i = f.body; i < f.to; ++i) {
+      if (!isKeptPushOrPop(code[i], "pop")) continue;
+      std::vector<int> popped;
+      size_t j = i;
+      for (; j < f.to && isKeptPushOrPop(code[j], "pop"); ++j) popped.push_back(code[j].ops[0].reg);
+      if (popped != pushed || j == f.to || code[j].mnem != "ret" || !code[j].label.empty())
+        f.tradable = false;
+      for (; i < j; ++i) f.epilogue[i - f.from] = true;
+    }
+    frame(f, code);
+  }
+  return all;
+}
+
+// The body of `f` with r10 and r trading places.
+void trade(std::vector<Insn>& code, const Function& f, int r) {
+  for (size_t i = f.body; i < f.to; ++i) {
+    if (f.epilogue[i - f.from]) continue;
+    for (Operand& o : code[i].ops)
+      if (o.reg == r || o.reg == 10) o.reg = o.reg == r ? 10 : r;
+  }
+}
+
 // ----------------------------------------------------------- translation
 
 class Translator {
  public:
-  Translator(std::vector<Insn> code, const RegMap& map) : code_(std::move(code)), map_(map) {
+  Translator(std::vector<Insn> code, const RegMap& map, const std::vector<Function>& functions)
+      : code_(std::move(code)), map_(map), functions_(functions) {
     for (size_t j = 0; j < code_.size(); ++j)
       if (!code_[j].label.empty()) labelAt_.emplace(code_[j].label, j);
   }
 
   std::vector<X86> run() {
     out_ = {X86::line(X86::kDirective, ".code16"), X86::line(X86::kDirective, ".arch i8086")};
+    size_t next = 0;  // the next function to begin
     for (i_ = 0; i_ < code_.size(); ++i_) {
       const Insn& in = code_[i_];
+      if (next < functions_.size() && functions_[next].from == i_) {
+        const Function& f = functions_[next++];
+        frame_ = f.framed ? &f : nullptr;
+        entered_ = false;
+        if (f.needsFrame && !f.framed)
+          throw Refusal(f.name + ": registers in memory where the stack pointer moves in the body");
+      }
       try {
         if (!in.label.empty()) {
           out_.push_back(X86::line(X86::kLabel, in.label));
@@ -282,22 +423,39 @@ class Translator {
           vIsOf_ = false;
           carryClear_ = false;
         }
+        if (frame_ && !entered_ && !in.mnem.empty()) {
+          // The prologue's pushes go: the frame holds the registers.
+          entered_ = true;
+          comment("the frame: BP, DI and the words of r4 to r11");
+          emit("call", {"kx_enter"});
+          if (frame_->body > i_) {
+            i_ = frame_->body - 1;
+            continue;
+          }
+        }
         if (!in.directive.empty()) {
           directive(in.directive);
-        } else if (size_t n = savedRun(); n != 0) {
-          comment("push r10 ... r" + std::to_string(11 - n));
-          emit("call", {"kx_push_r" + std::to_string(11 - n)});
-          i_ += n - 1;
+        } else if (frame_ && leavesFrame(in)) {
+          if (in.mnem == "ret") {
+            comment("pop r4 ... r10; ret");
+            emit("jmp", {"kx_leave"});
+          }
+        } else if (const std::string at = localAddress(); !at.empty()) {
+          comment(trim(in.text) + "; " + trim(code_[i_ + 1].text));
+          emit("lea", {at, map_.word(in.ops[1].reg)});
+          carry_ = Carry::kUnknown;
+          vIsOf_ = false;
+          ++i_;
         } else if (auto [n, lowest] = clearedRun(); n != 0) {
           comment("clr of " + std::to_string(n) + " words from " + lowest + "(r1)");
-          emit("mov", {map_.word(kSp), "%bx"});
-          if (lowest != "0") emit("lea", {lowest + "(%bx)", "%bx"});
+          if (frame_) {
+            emit("lea", {inFrameAt(lowest), "%bx"});
+          } else {
+            emit("mov", {map_.word(kSp), "%bx"});
+            if (lowest != "0") emit("lea", {lowest + "(%bx)", "%bx"});
+          }
           emit("call", {"kx_zero_w" + std::to_string(n)});
           i_ += n - 1;
-        } else if (size_t n = restoredRun(); n != 0) {
-          comment("pop r" + std::to_string(11 - n) + " ... r10; ret");
-          emit("jmp", {"kx_pop_r" + std::to_string(11 - n)});
-          i_ += n;
         } else if (!in.mnem.empty()) {
           comment(trim(in.text));
           const bool keepsCarry = keepsFlags(in.mnem);
@@ -664,6 +822,10 @@ class Translator {
         if (!map_.inMemory(r) && !map_.inRegister(r))
           throw Refusal("an address based on r" + std::to_string(r));
         if (o.kind == Operand::kIndInc && r == kSp) throw Refusal("@r1+ outside pop");
+        if (r == kSp && frame_) {
+          l.text = inFrameAt(o.expr);
+          return l;
+        }
         std::string b, disp = o.expr == "0" ? "" : o.expr;
         if (map_.isBase(r) && o.kind != Operand::kIndInc) {
           b = map_.word(r);
@@ -712,23 +874,27 @@ class Translator {
     throw Refusal("no register left for a second base");
   }
 
-  // The callee-saved registers r10, r9 ... as a prologue pushes them and an
-  // epilogue pops them before it returns. Runs of three or more pushes, and
-  // of two or more pops with the ret, go to the shared routines kx_push_rN
-  // and kx_pop_rN of runtime.S, which keep the flags: a call or a jump of
-  // three bytes instead of three for each word of the register file.
-  bool isPushPop(size_t j, const char* m, int reg) const {
-    if (j >= code_.size()) return false;
-    const Insn& x = code_[j];
-    return x.mnem == m && !x.byte && x.ops.size() == 1 && x.ops[0].kind == Operand::kReg &&
-           x.ops[0].reg == reg && (j == i_ || x.label.empty());
+  // The operand of N(r1) where `mov r1, R; add #N, R` starts here in a
+  // frame, R in an 8086 register and nothing reading the add's flags: one
+  // LEA makes R the address of that local. Else "".
+  std::string localAddress() {
+    if (!frame_ || i_ + 1 >= code_.size()) return "";
+    const Insn& mov = code_[i_];
+    const Insn& add = code_[i_ + 1];
+    if (mov.mnem != "mov" || mov.byte || mov.ops.size() != 2 || mov.ops[0].kind != Operand::kReg ||
+        mov.ops[0].reg != kSp || mov.ops[1].kind != Operand::kReg ||
+        !map_.inRegister(mov.ops[1].reg) || mov.ops[1].reg == kSp)
+      return "";
+    if (add.mnem != "add" || add.byte || !add.label.empty() || add.ops.size() != 2 ||
+        constantOf(add.ops[0]) < 0 || constantOf(add.ops[0]) >= frame_->locals ||
+        add.ops[1].kind != Operand::kReg || add.ops[1].reg != mov.ops[1].reg)
+      return "";
+    ++i_;
+    const bool read = flagsLive();
+    --i_;
+    return read ? "" : inFrameAt(add.ops[0].expr);
   }
-  // How many pushes of r10, r9 ... start here, if three or more.
-  size_t savedRun() const {
-    size_t n = 0;
-    while (n < 7 && isPushPop(i_ + n, "push", 10 - static_cast<int>(n))) ++n;
-    return n >= 3 ? n : 0;
-  }
+
   // How many words on the stack a run of `clr N(r1)` starting here clears,
   // if four to twelve that lie side by side, and the lowest N. They go to
   // the chain kx_zero_wN of runtime.S (N words from BX up), which keeps the
@@ -751,20 +917,6 @@ class Translator {
       if (packed) return {n, std::to_string(words[0])};
     }
     return {0, ""};
-  }
-
-  // How many pops up to r10, with the ret after them, start here, if two or
-  // more.
-  size_t restoredRun() const {
-    for (size_t n = 2; n <= 7; ++n) {
-      bool run = true;
-      for (size_t k = 0; k < n && run; ++k)
-        run = isPushPop(i_ + k, "pop", static_cast<int>(11 - n + k));
-      if (run && i_ + n < code_.size() && code_[i_ + n].mnem == "ret" &&
-          code_[i_ + n].label.empty())
-        return n;
-    }
-    return 0;
   }
 
   // MSP430 instructions that leave the status register alone.
@@ -963,7 +1115,8 @@ class Translator {
     // A word from memory into memory at a base that SI or DI is not: PUSH
     // and POP, which leave BX to that base (past the word pushed, for the
     // stack pointer), instead of a second base saved around the move.
-    const bool based = dst.kind == Operand::kIdx || dst.kind == Operand::kInd;
+    const bool based =
+        (dst.kind == Operand::kIdx || dst.kind == Operand::kInd) && !(dst.reg == kSp && frame_);
     if (op == "mov" && !byte && s.kind == Loc::kMem && based && !map_.isBase(dst.reg)) {
       emit("push", 'w', {s.text});
       spBias_ = 2;
@@ -1048,9 +1201,32 @@ class Translator {
     return std::to_string(~v & (byte ? 0xFF : 0xFFFF));
   }
 
+  // An epilogue's add #N, r1, pop of r4 ... r10 or ret: kx_leave undoes
+  // the frame, whatever SP is.
+  bool leavesFrame(const Insn& in) const {
+    return in.mnem == "ret" || frame_->epilogue[i_ - frame_->from] ||
+           (in.mnem == "add" && writesSp(in));
+  }
+
+  // The 8086 operand of N(r1) in a frame: the locals below BP, the
+  // arguments on the stack above the return address, past the words of the
+  // frame (14 of the registers, DI and BP).
+  std::string inFrameAt(const std::string& expr) const {
+    char* end = nullptr;
+    const long n = std::strtol(expr.c_str(), &end, 0);
+    if (end == expr.c_str() || *end != 0) throw Refusal("a symbolic offset from the stack pointer");
+    const long locals = frame_->locals, above = locals + frame_->saves + 2;
+    if (n >= 0 && n < locals) return std::to_string(n - locals) + "(%bp)";
+    if (n >= above) return std::to_string(n - above + 20) + "(%bp)";
+    throw Refusal("a saved register or the return address as an operand");
+  }
+
   std::vector<Insn> code_;
   std::unordered_map<std::string, size_t> labelAt_;  // each label's instruction
   const RegMap& map_;
+  const std::vector<Function>& functions_;
+  const Function* frame_ = nullptr;  // the current function's, if it has one
+  bool entered_ = false;             // its kx_enter is emitted
   size_t i_ = 0;
   Carry carry_ = Carry::kUnknown;  // what MSP430's C is on the 8086
   bool vIsOf_ = false;             // V is the 8086's OF
@@ -1231,80 +1407,6 @@ std::vector<Insn> parse(const std::string& text) {
   return code;
 }
 
-// ---------------------------------------------- DI for a saved register
-
-// r4 to r10 are kept by the callee: a function saves the ones it uses in
-// its prologue and restores them before each `ret`. Within the body they
-// may trade places, as long as the saved set stays the same: the prologue
-// and the epilogues save and restore the same words and DI whatever the
-// body keeps in them. So each function's body may trade r10 (DI) for any
-// other register it saves; translate() keeps the trade that gives the
-// shortest code.
-bool isKept(int r) { return r >= 4 && r <= 10; }
-
-bool isKeptPushOrPop(const Insn& in, const char* mnem) {
-  return in.mnem == mnem && !in.byte && in.ops.size() == 1 && in.ops[0].kind == Operand::kReg &&
-         isKept(in.ops[0].reg);
-}
-
-// One function: its instructions [from, to), the body from `body` on, the
-// registers its prologue saves and the lines of its epilogues.
-struct Function {
-  std::string name;
-  size_t from = 0, body = 0, to = 0;
-  bool saved[11] = {};
-  std::vector<bool> epilogue;  // by line from `from`
-
-  // Whether r10 may trade places with r: both saved, and every pop of a
-  // kept register in an epilogue, a run of pops that restores the saved
-  // registers in turn up to `ret` (labels may lead into it).
-  bool mayTrade(int r) const { return r != 10 && saved[10] && saved[r] && tradable; }
-  bool tradable = true;
-};
-
-// Functions begin at a label that is not local (".L...").
-std::vector<Function> functionsOf(const std::vector<Insn>& code) {
-  std::vector<Function> all;
-  for (size_t i = 0; i < code.size(); ++i) {
-    if (code[i].label.empty() || code[i].label[0] == '.') continue;
-    if (!all.empty()) all.back().to = i;
-    Function f;
-    f.name = code[i].label;
-    f.from = i;
-    all.push_back(f);
-  }
-  if (!all.empty()) all.back().to = code.size();
-  for (Function& f : all) {
-    f.body = code[f.from].mnem.empty() ? f.from + 1 : f.from;
-    std::vector<int> pushed;
-    while (f.body < f.to && (f.body == f.from || code[f.body].label.empty()) &&
-           isKeptPushOrPop(code[f.body], "push")) {
-      pushed.insert(pushed.begin(), code[f.body].ops[0].reg);
-      f.saved[code[f.body++].ops[0].reg] = true;
-    }
-    f.epilogue.assign(f.to - f.from, false);
-    for (size_t i = f.body; i < f.to; ++i) {
-      if (!isKeptPushOrPop(code[i], "pop")) continue;
-      std::vector<int> popped;
-      size_t j = i;
-      for (; j < f.to && isKeptPushOrPop(code[j], "pop"); ++j) popped.push_back(code[j].ops[0].reg);
-      if (popped != pushed || j == f.to || code[j].mnem != "ret" || !code[j].label.empty())
-        f.tradable = false;
-      for (; i < j; ++i) f.epilogue[i - f.from] = true;
-    }
-  }
-  return all;
-}
-
-// The body of `f` with r10 and r trading places.
-void trade(std::vector<Insn>& code, const Function& f, int r) {
-  for (size_t i = f.body; i < f.to; ++i) {
-    if (f.epilogue[i - f.from]) continue;
-    for (Operand& o : code[i].ops)
-      if (o.reg == r || o.reg == 10) o.reg = o.reg == r ? 10 : r;
-  }
-}
-
 // About how many bytes the 8086 takes for `x`: the opcode, a ModR/M byte,
 // a displacement and an immediate, with the one-byte forms of PUSH, POP,
 // INC and DEC of a register. Only used to compare two codes of one body.
@@ -1373,7 +1475,7 @@ std::vector<size_t> bytesByFunction(const std::vector<X86>& out,
 // ------------------------------------------------------------- peepholes
 
 // Whether `x` may change what the operand `what` (a word register, or a
-// word of the register file) holds: an instruction not known here may.
+// word of the frame) holds: an instruction not known here may.
 bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
   const std::vector<std::string>& a = x.args;
   auto names = [&](const std::string& arg) {
@@ -1397,7 +1499,7 @@ bool mayWrite(const X86& x, const std::string& what, const RegMap& map) {
 
 // Drops a load of BX with what BX holds already: a copy of a register or of
 // the stack pointer ("mov %ax, %bx", or "mov %bx, %si" the other way), or of
-// a word of the register file, as after "movw %bx, 10(%bp)" or an earlier
+// a word of the frame, as after "movw %bx, 10(%bp)" or an earlier
 // "mov 10(%bp), %bx", when nothing between writes BX or what it holds and
 // no label lets control in from elsewhere.
 void dropBaseReloads(std::vector<X86>& code, const RegMap& map) {
@@ -1435,7 +1537,7 @@ std::string translate(const std::string& msp430) {
     std::vector<Insn> code = in;
     for (size_t f = 0; f < functions.size(); ++f)
       if (traded[f] != 10) trade(code, functions[f], traded[f]);
-    std::vector<X86> out = Translator(std::move(code), map).run();
+    std::vector<X86> out = Translator(std::move(code), map, functions).run();
     dropBaseReloads(out, map);
     return out;
   };

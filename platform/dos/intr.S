@@ -1,6 +1,6 @@
 // Software interrupts on a register record and the program's own interrupt
 // handlers. Called from the translated core: arguments in AX, DX, CX, SI
-// (MSP430's r12 to r15); DI, BP and the register file kx_regs are kept.
+// (MSP430's r12 to r15); DI and BP are kept.
 //
 // The register record (struct Regs) is read by the offsets of
 // platform/platform.h, which the C++ holds to the structure.

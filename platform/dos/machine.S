@@ -1,6 +1,6 @@
 // The machine's operations of Platform (platform/platform.h) for the
 // translated core: arguments in AX, DX, CX, SI (r12 to r15), the result in
-// AX; DI, BP and the register file kx_regs are kept; BX is free.
+// AX; DI and BP are kept; BX is free.
 
         .code16
         .arch   i8086

@@ -1,58 +1,33 @@
-// What the translated core needs besides the machine: the MSP430 registers
-// that live in memory, the shared prologues, epilogues and clearing of
-// stack words, the status register's image, the multiply and divide helpers
-// of the MSP430 ABI that the core calls (one it lacks stops the link),
-// memcpy, memmove, memchr, memcmp and memset. Arguments in AX, DX, CX, SI
-// (r12 to r15; a 32-bit value in DX:AX or SI:CX), results in AX or DX:AX;
-// DI, BP and the register file kx_regs are kept.
+// What the translated core needs besides the machine: the frames that hold
+// the MSP430 registers living in memory, the clearing of stack words, the
+// status register's image, the multiply and divide helpers of the MSP430
+// ABI that the core calls (one it lacks stops the link), memcpy, memmove,
+// memchr, memcmp and memset. Arguments in AX, DX, CX, SI (r12 to r15; a
+// 32-bit value in DX:AX or SI:CX), results in AX or DX:AX; DI and BP are
+// kept.
 
         .code16
         .arch   i8086
 
-        .bss
-        .balign 2
-// r4 to r9 and r11, at the offsets that the translator gives them from BP,
-// which points here from start-up on.
-        .globl  kx_regs
-kx_regs: .skip 14
-
         .text
 
-// A prologue's pushes of r10, r9 ... rN (kx_push_rN, from its call) and an
-// epilogue's pops of rN ... r10 and its return (kx_pop_rN, from its jump),
-// shared by the translated functions. The flags stay as they are.
-        .macro  kx_pushes from, to      // pushw FROM(%bp), FROM-2(%bp) ... TO(%bp)
-        pushw   \from(%bp)
-        .if     \from - \to
-        kx_pushes "(\from-2)", \to
-        .endif
-        .endm
-        .macro  kx_push_to n            // kx_push_rN: DI, then r9 down to rN
-        .globl  kx_push_r\n
-kx_push_r\n:
+// A translated function's frame (kx_enter, from its call at the start;
+// kx_leave, from a jump in place of each return): the caller's BP and DI
+// saved, below them the function's own words of r4 to r9 and r11 (at the
+// offsets the translator gives them from BP), BP pointing at these, and
+// the function's locals below BP.
+        .globl  kx_enter, kx_leave
+kx_enter:
         popw    %bx
+        pushw   %bp
         pushw   %di
-        kx_pushes 10, "(2*(\n-4))"
+        subw    $14, %sp
+        movw    %sp, %bp
         jmp     *%bx
-        .endm
-        .irp    n, 8, 7, 6, 5, 4
-        kx_push_to \n
-        .endr
-
-        .globl  kx_pop_r4, kx_pop_r5, kx_pop_r6, kx_pop_r7, kx_pop_r8, kx_pop_r9
-kx_pop_r4:
-        popw    0(%bp)
-kx_pop_r5:
-        popw    2(%bp)
-kx_pop_r6:
-        popw    4(%bp)
-kx_pop_r7:
-        popw    6(%bp)
-kx_pop_r8:
-        popw    8(%bp)
-kx_pop_r9:
-        popw    10(%bp)
+kx_leave:
+        leaw    14(%bp), %sp
         popw    %di
+        popw    %bp
         ret
 
 // Clears N words from BX up (kx_zero_wN, N = 1 to 12), for a function's

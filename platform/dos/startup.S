@@ -32,9 +32,6 @@ _start:
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
-        // The translated core finds its register file through BP.
-        movw    $kx_regs, %bp
-
         // Constructors of static objects, if the compiler made any.
         movw    $__init_array_start, %si
 2:      cmpw    $__init_array_end, %si

@@ -41,13 +41,16 @@ class Routines : public testing::Test {
  protected:
   void SetUp() override { buildMachine(m_, defaultMachine()); }
 
-  // The routine entered as the core enters it: BP at the register file, the
-  // arguments in AX, DX, CX and SI.
+  // The routine entered as the core enters it: the arguments in AX, DX, CX
+  // and SI, the caller's frame in BP; BP and DI come back as they went in.
   Regs call(uint16_t entry, Regs in) {
-    in.bp = registerFile_;
+    in.bp = 0xE000;
+    in.di = 0x5A5A;
     std::string fault;
     const Regs out = callCom(m_, comImage(), entry, in, fault);
     EXPECT_EQ(fault, "");
+    EXPECT_EQ(out.bp, in.bp);
+    EXPECT_EQ(out.di, in.di);
     return out;
   }
   std::string bytes(uint16_t ofs, unsigned n) const {
@@ -58,7 +61,6 @@ class Routines : public testing::Test {
 
   SimMachine m_;
   std::mt19937 random_{16};
-  const uint16_t registerFile_ = addressOf("kx_regs");
 };
 
 TEST_F(Routines, NumberTextsAsTheHostBuildWritesThem) {

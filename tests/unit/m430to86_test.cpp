@@ -150,26 +150,33 @@ TEST(Translator, BaseLoadsAreNotRepeated) {
   }
 }
 
-// Three or more pushes of r10, r9 ... go to a shared routine, and so do
-// two or more pops up to r10 with the return after them; a label inside
-// the run, a gap in the registers or no return keeps them in line.
-TEST(Translator, SavedRegistersGoThroughSharedRoutines) {
+// A function that keeps registers in memory or words on the stack gets a
+// frame: kx_enter in place of its pushes, kx_leave in place of each
+// epilogue (the add to r1, the pops and the return), its registers in
+// memory at their words from BP, its locals below BP and its arguments on
+// the stack above the frame's 20 bytes. One without either keeps its pushes.
+TEST(Translator, AFunctionKeepsItsRegistersInItsFrame) {
   // clang-format off
-  const Form kRuns[] = {
-      {"push r10\npush r9\npush r8",       "call kx_push_r8\n"},
-      {"push r10\npush r9\npush r8\npush r7\npush r6\npush r5\npush r4\npush r12",
-                                           "call kx_push_r4\npushw %ax\n"},
-      {"push r10\npush r9",                "pushw %di\npushw 10(%bp)\n"},
-      {"push r10\npush r9\n.L1:\npush r8", "pushw %di\npushw 10(%bp)\n.L1:\npushw 8(%bp)\n"},
-      {"push r10\npush r8\npush r7",       "pushw %di\npushw 8(%bp)\npushw 6(%bp)\n"},
-      {".L1:\npop r9\npop r10\nret",        ".L1:\njmp kx_pop_r9\n"},
-      {"pop r4\npop r5\npop r6\npop r7\npop r8\npop r9\npop r10\nret", "jmp kx_pop_r4\n"},
-      {"pop r9\npop r10\nmov r12, r13\nret", "popw 10(%bp)\npopw %di\nmovw %ax, %dx\nret\n"},
-      {"pop r9\n.L1:\npop r10\nret",        "popw 10(%bp)\n.L1:\npopw %di\nret\n"},
-      {"pop r10\nret",                      "popw %di\nret\n"},
+  const Form kFunctions[] = {
+      {"f:\npush r9\nsub #4, r1\nmov r9, 2(r1)\nmov 8(r1), r12\nadd #4, r1\npop r9\nret",
+       "f:\ncall kx_enter\nsubw $4, %sp\nmovw 10(%bp), %bx\nmovw %bx, -2(%bp)\n"
+       "movw 20(%bp), %ax\njmp kx_leave\n"},
+      // Labels may lead into the epilogue.
+      {"f:\npush r9\nmov r12, r9\njeq .L1\nclr r9\n.L1:\npop r9\nret",
+       "f:\ncall kx_enter\nmovw %ax, 10(%bp)\nje .L1\nandw $0, 10(%bp)\n.L1:\njmp kx_leave\n"},
+      {"f:\nsub #2, r1\nmov r12, 0(r1)\nadd #2, r1\nret",
+       "f:\ncall kx_enter\nsubw $2, %sp\nmovw %ax, -2(%bp)\njmp kx_leave\n"},
+      // The address of a local in one LEA, where the add's flags are not read.
+      {"f:\nsub #6, r1\nmov r1, r12\nadd #2, r12\ncall #g\nadd #6, r1\nret",
+       "f:\ncall kx_enter\nsubw $6, %sp\nlea -4(%bp), %ax\ncall g\njmp kx_leave\n"},
+      {"f:\nsub #6, r1\nmov r1, r12\nadd #2, r12\njeq .L1\n.L1:\nadd #6, r1\nret",
+       "f:\ncall kx_enter\nsubw $6, %sp\nmovw %sp, %ax\naddw $2, %ax\nje .L1\n.L1:\n"
+       "jmp kx_leave\n"},
+      {"f:\npush r10\nmov r12, r10\ncall #g\nmov r10, r12\npop r10\nret",
+       "f:\npushw %di\nmovw %ax, %di\ncall g\nmovw %di, %ax\npopw %di\nret\n"},
   };
   // clang-format on
-  for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
+  for (const Form& f : kFunctions) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
 }
 
 // A function's body may keep another register it saves in DI, in place of
@@ -178,18 +185,15 @@ TEST(Translator, SavedRegistersGoThroughSharedRoutines) {
 // register the function does not save.
 TEST(Translator, TheBusiestSavedRegisterLivesInDi) {
   const std::string prologue = "f:\npush r10\npush r9\n";
-  const std::string saved = "f:\npushw %di\npushw 10(%bp)\n";
+  const std::string saved = "f:\ncall kx_enter\n";
   // clang-format off
   const Form kBodies[] = {
       {"mov 2(r9), r12\nmov 4(r9), r13\nmov r10, r15\npop r9\npop r10\nret",
-       "movw 2(%di), %ax\nmovw 4(%di), %dx\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
+       "movw 2(%di), %ax\nmovw 4(%di), %dx\nmovw 10(%bp), %si\njmp kx_leave\n"},
       {"mov 2(r10), r12\nmov r9, r15\npop r9\npop r10\nret",
-       "movw 2(%di), %ax\nmovw 10(%bp), %si\njmp kx_pop_r9\n"},
-      {"mov 2(r9), r12\nmov 4(r9), r13\npush r12\npop r9\npop r9\npop r10\nret",
-       "mov 10(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\npushw %ax\npopw 10(%bp)\n"
-       "jmp kx_pop_r9\n"},
+       "movw 2(%di), %ax\nmovw 10(%bp), %si\njmp kx_leave\n"},
       {"mov 2(r8), r12\nmov 4(r8), r13\npop r9\npop r10\nret",
-       "mov 8(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\njmp kx_pop_r9\n"},
+       "mov 8(%bp), %bx\nmovw 2(%bx), %ax\nmovw 4(%bx), %dx\njmp kx_leave\n"},
   };
   // clang-format on
   for (const Form& f : kBodies) EXPECT_EQ(body(prologue + f.msp430), saved + f.i8086) << f.msp430;
@@ -343,6 +347,8 @@ TEST(Translator, StackWordsSideBySideAreClearedByTheChain) {
       {"clr 0(r1)\nclr 2(r1)\nclr 4(r1)\nclr 8(r1)", "mov %sp, %bx\nandw $0, (%bx)\nandw $0, 2(%bx)\nandw $0, 4(%bx)\nandw $0, 8(%bx)\n"},
       {"clr 0(r1)\nclr 2(r1)\n.L1:\nclr 4(r1)\nclr 6(r1)",
                                                    "mov %sp, %bx\nandw $0, (%bx)\nandw $0, 2(%bx)\n.L1:\nmov %sp, %bx\nandw $0, 4(%bx)\nandw $0, 6(%bx)\n"},
+      {"f:\nsub #10, r1\nclr 2(r1)\nclr 4(r1)\nclr 6(r1)\nclr 8(r1)\nadd #10, r1\nret",
+                                                   "f:\ncall kx_enter\nsubw $10, %sp\nlea -8(%bp), %bx\ncall kx_zero_w4\njmp kx_leave\n"},
   };
   // clang-format on
   for (const Form& f : kRuns) EXPECT_EQ(body(f.msp430), f.i8086) << f.msp430;
@@ -380,6 +386,12 @@ TEST(Translator, WhatItDoesNotKnowIsRefusedWithLineAndInstruction) {
       {"mov r12, #1",               "line 1: mov r12, #1: an immediate destination"},
       {"bic #sym, r12",             "line 1: bic #sym, r12: BIC of a symbolic value"},
       {"mov , r12",                 "line 1: mov , r12: an empty operand"},
+      // A frame needs a stack pointer that moves only in the prologue and
+      // the epilogues, and its saved words are not operands.
+      {"f:\npush r9\npush r12\npop r12\npop r9\nret",
+                                    "f: registers in memory where the stack pointer moves in the body"},
+      {"f:\npush r10\nmov 2(r1), r12\npop r10\nret",
+                                    "line 3: mov 2(r1), r12: a saved register or the return address as an operand"},
   };
   // clang-format on
   for (const Case& c : cases) {
