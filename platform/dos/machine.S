@@ -28,7 +28,7 @@ _ZN7kestrix8Platform5pokebEtth:
         ret
 
 // void Platform::readBlock(uint16_t seg, uint16_t ofs, void* dst, uint16_t n):
-// one string move from seg:ofs into the program's memory.
+// one string move of words from seg:ofs into the program's memory.
         .globl  _ZN7kestrix8Platform9readBlockEttPvt
 _ZN7kestrix8Platform9readBlockEttPvt:
         pushw   %di
@@ -38,8 +38,11 @@ _ZN7kestrix8Platform9readBlockEttPvt:
         movw    %dx, %si
         movw    %ax, %ds
         cld
-        rep movsb
-        popw    %ds
+        shrw    $1, %cx                 # words, then the odd byte
+        rep movsw
+        jnc     1f
+        movsb
+1:      popw    %ds
         popw    %di
         ret
 
@@ -52,8 +55,11 @@ _ZN7kestrix8Platform10writeBlockEttPKvt:
         movw    %dx, %di
         xchgw   %cx, %si                # SI = src, CX = n
         cld
-        rep movsb
-        popw    %es
+        shrw    $1, %cx                 # words, then the odd byte
+        rep movsw
+        jnc     1f
+        movsb
+1:      popw    %es
         popw    %di
         ret
 

@@ -166,33 +166,44 @@ __mspabi_divul:
         popw    %di
         ret
 
+// The copies and memset move words, and the odd byte alone: half the
+// repetitions of a byte move.
+
 // void* memcpy(void* dst, const void* src, size_t n)
         .globl  memcpy
 memcpy:
         pushw   %di
         movw    %ax, %di
         movw    %dx, %si
-        cld
-        rep movsb
-        popw    %di
+2:      cld                             # memmove's way forwards
+        shrw    $1, %cx                 # CF: an odd byte
+        rep movsw
+        jnc     1f
+        movsb
+1:      popw    %di
         ret
 
 // void* memmove(void* dst, const void* src, size_t n): overlapping ranges
 // as if through a buffer: forwards when dst lies below src, else from the
-// last byte down.
+// last byte down (the odd byte first, then the words below it).
         .globl  memmove
 memmove:
         pushw   %di
         movw    %ax, %di
         movw    %dx, %si
         cmpw    %si, %di
-        jbe     1f
+        jbe     2b
         addw    %cx, %si
         decw    %si
         addw    %cx, %di
         decw    %di
         std
-1:      rep movsb
+        shrw    $1, %cx
+        jnc     1f
+        movsb
+1:      decw    %si                     # at the low byte of the last word
+        decw    %di
+        rep movsw
         cld
         popw    %di
         ret
@@ -241,8 +252,12 @@ memset:
         movw    %ax, %di
         movw    %ax, %bx
         movb    %dl, %al
+        movb    %dl, %ah
         cld
-        rep stosb
-        movw    %bx, %ax
+        shrw    $1, %cx
+        rep stosw
+        jnc     1f
+        stosb
+1:      movw    %bx, %ax
         popw    %di
         ret
