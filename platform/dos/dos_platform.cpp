@@ -67,12 +67,6 @@ void start() {
 
 }  // namespace
 
-// Two byte reads, so that a word at offset FFFFh wraps to offset 0 (a word
-// access there would fault on an 80286 or later).
-uint16_t Platform::peekw(uint16_t seg, uint16_t ofs) {
-  return static_cast<uint16_t>(peekb(seg, ofs) | peekb(seg, static_cast<uint16_t>(ofs + 1)) << 8);
-}
-
 // A Ctrl-Break that the INT 1Bh handler caught is handed to the keyboard
 // reads (INT 16h functions 00h and 01h) as the key 0000h, the key the BIOS
 // stores for Ctrl-Break: it is seen before a wait and ends a wait that it

@@ -17,6 +17,20 @@ _ZN7kestrix8Platform5peekbEtt:
         popw    %ds
         ret
 
+// uint16_t Platform::peekw(uint16_t seg, uint16_t ofs): two byte reads, so
+// that a word at offset FFFFh wraps to offset 0 (a word access there would
+// fault on an 80286 or later).
+        .globl  _ZN7kestrix8Platform5peekwEtt
+_ZN7kestrix8Platform5peekwEtt:
+        pushw   %ds
+        movw    %ax, %ds
+        movw    %dx, %bx
+        movb    (%bx), %al
+        incw    %bx
+        movb    (%bx), %ah
+        popw    %ds
+        ret
+
 // void Platform::pokeb(uint16_t seg, uint16_t ofs, uint8_t value)
         .globl  _ZN7kestrix8Platform5pokebEtth
 _ZN7kestrix8Platform5pokebEtth:

@@ -126,6 +126,24 @@ TEST_F(Routines, MemmoveAsTheHostDoes) {
   }
 }
 
+// A word read at offset FFFFh takes its high byte from offset 0 of the
+// same segment.
+TEST_F(Routines, PeekwWrapsWithinItsSegment) {
+  const uint16_t at = addressOf("kestrix::Platform::peekw(");
+  constexpr uint16_t kSeg = 0x7000;
+  const struct {
+    uint16_t ofs, lowAt, highAt;
+  } cases[] = {{0x1234, 0x1234, 0x1235}, {0xFFFF, 0xFFFF, 0x0000}};
+  for (const auto& c : cases) {
+    m_.setByte(kSeg, c.lowAt, 0x5A);
+    m_.setByte(kSeg, c.highAt, 0xC3);
+    Regs in;
+    in.ax = kSeg;
+    in.dx = c.ofs;
+    EXPECT_EQ(call(at, in).ax, 0xC35A) << c.ofs;
+  }
+}
+
 // Reads of a port whose bytes are given: the reads that matched, and the
 // reads made, the first that did not match among them.
 TEST_F(Routines, PortLoopAsTheHostBuildCounts) {
