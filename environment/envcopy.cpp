@@ -74,8 +74,7 @@ void EnvCopy::changed(uint16_t ofs, uint16_t n) {
   if (end > changedTo_) changedTo_ = end;
 }
 
-void EnvCopy::writeBack() {
-  if (changedFrom_ == changedTo_) return;
+void EnvCopy::flush() {
   pc_->writeBlock(seg_, changedFrom_, bytes_ + changedFrom_,
                   static_cast<uint16_t>(changedTo_ - changedFrom_));
   changedFrom_ = changedTo_ = 0;

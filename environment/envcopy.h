@@ -29,8 +29,12 @@ class EnvCopy final : public EnvBlock {
   void drop() { seg_ = 0; }
   // Whether the copy is that of the block at `seg` of `len` bytes.
   bool holds(uint16_t seg, uint16_t len) const { return seg != 0 && seg == seg_ && size() == len; }
-  // Writes the bytes changed since the last write-back to the block.
-  void writeBack();
+  // Writes the bytes changed since the last write-back to the block;
+  // returns `result`, that of the operation that changed them.
+  uint16_t writeBack(uint16_t result = 0) {
+    if (changedFrom_ != changedTo_) flush();
+    return result;
+  }
 
  private:
   static constexpr uint16_t kStep = 128;  // read ahead of a walk
@@ -42,6 +46,7 @@ class EnvCopy final : public EnvBlock {
   void copyWithin(uint16_t dst, uint16_t src, uint16_t n) override;
   void reach(uint16_t end);  // reads the block up to `end`
   void changed(uint16_t ofs, uint16_t n);
+  void flush();  // writes back the changed bytes
 
   uint8_t* bytes_;
   uint16_t capacity_;

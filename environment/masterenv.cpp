@@ -110,36 +110,89 @@ void MASTERENV(Platform& pc, ENVREC& env) {
   if (env.copy != nullptr) env.copy->load(pc, env.ENVSEG, env.ENVLEN);
 }
 
-uint16_t ENVFREE(Platform& pc, const ENVREC& env) {
+namespace {
+
+// The operation the public calls below hand to onBlock, with what it works
+// on: a record of the module's own, so that they pass no more than the
+// block's record and keep no frame of their own.
+struct Request {
+  uint16_t (*op)(EnvBlock& e);
+  const ST255* name;
+  const ST255* value;  // to set
+  ST255* into;         // to get
+  TextChannel* out;    // to list
+} request;
+
+// blockGet with `str` the name, then the value.
+[[gnu::always_inline]] inline void getIn(EnvBlock& e, ST255& str) {
+  uint16_t ofs = str.empty() ? blockops::kNotFound : blockops::SEARCHENV(e, str);
+  if (ofs == blockops::kNotFound) {
+    str.clear();
+    return;
+  }
+  ofs = static_cast<uint16_t>(ofs + str.len);
+  blockops::GETASCIIZ(e, ofs, str);
+}
+
+uint16_t freeOp(EnvBlock& e) { return blockops::blockFree(e); }
+
+uint16_t getOp(EnvBlock& e) {
+  ST255& r = *request.into;
+  // The length and the text.
+  __builtin_memcpy(static_cast<void*>(&r), request.name, request.name->len + 1u);
+  getIn(e, r);
+  return 0;
+}
+
+uint16_t setOp(EnvBlock& e) { return blockops::setIn(e, *request.name, *request.value); }
+
+uint16_t dumpOp(EnvBlock& e) {
+  blockops::blockDump(e, *request.out);
+  return 0;
+}
+
+// onBlock for a block worked on where it stands.
+[[gnu::noinline]] uint16_t onFar(Platform& pc, const ENVREC& env) {
   if (env.ENVSEG == 0) return 0;
-  if (EnvCopy* c = copyOf(env)) return blockops::blockFree(*c);
   FarBlock b(pc, env);
-  return blockops::blockFree(b);
+  return request.op(b);
+}
+
+// Applies the request to the record's block: to its copy, which then
+// writes back what changed, or to the block where it stands. 0 when there
+// is no block (the copy then holds none either).
+[[gnu::noinline]] uint16_t onBlock(Platform& pc, const ENVREC& env) {
+  if (EnvCopy* c = copyOf(env)) return c->writeBack(request.op(*c));
+  return onFar(pc, env);
+}
+
+}  // namespace
+
+uint16_t ENVFREE(Platform& pc, const ENVREC& env) {
+  request.op = freeOp;
+  return onBlock(pc, env);
 }
 
 ST255 GETENVSTR(Platform& pc, const ENVREC& env, const ST255& search) {
-  if (env.ENVSEG == 0) return ST255();
-  if (EnvCopy* c = copyOf(env)) return blockops::blockGet(*c, search);
-  FarBlock b(pc, env);
-  return blockops::blockGet(b, search);
+  ST255 r;
+  request.op = getOp;
+  request.name = &search;
+  request.into = &r;
+  onBlock(pc, env);
+  return r;
 }
 
 bool SETENVSTR(Platform& pc, const ENVREC& env, const ST255& search, const ST255& value) {
-  if (env.ENVSEG == 0) return false;
-  if (EnvCopy* c = copyOf(env)) {
-    const bool done = blockops::blockSet(*c, search, value);
-    c->writeBack();
-    return done;
-  }
-  FarBlock b(pc, env);
-  return blockops::blockSet(b, search, value);
+  request.op = setOp;
+  request.name = &search;
+  request.value = &value;
+  return (onBlock(pc, env) & 1) != 0;  // setOp gives 0 or 1
 }
 
 void DUMPENV(Platform& pc, const ENVREC& env, TextChannel& out) {
-  if (env.ENVSEG == 0) return;
-  if (EnvCopy* c = copyOf(env)) return blockops::blockDump(*c, out);
-  FarBlock b(pc, env);
-  blockops::blockDump(b, out);
+  request.op = dumpOp;
+  request.out = &out;
+  onBlock(pc, env);
 }
 
 namespace blockops {
@@ -224,17 +277,14 @@ uint16_t blockFree(EnvBlock& e) {
 }
 
 ST255 blockGet(EnvBlock& e, ST255 search) {
-  ST255 value;
-  if (search.empty()) return value;
-  uint16_t ofs = SEARCHENV(e, search);
-  if (ofs != kNotFound) {
-    ofs = static_cast<uint16_t>(ofs + search.len);
-    GETASCIIZ(e, ofs, value);
-  }
-  return value;
+  getIn(e, search);
+  return search;
 }
 
-bool blockSet(EnvBlock& e, ST255 search, const ST255& value) {
+bool blockSet(EnvBlock& e, ST255 search, const ST255& value) { return setIn(e, search, value); }
+
+bool setIn(EnvBlock& e, const ST255& name, const ST255& value) {
+  ST255 search = name;
   if (search.empty() || !normalise(search)) return false;
   // Only the closing "=" may stand in the name, after at least one other
   // character: DOS reads a string's name up to its first "=", so anything

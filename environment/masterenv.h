@@ -76,6 +76,9 @@ ST255 blockGet(EnvBlock& e, ST255 search);
 bool blockSet(EnvBlock& e, ST255 search, const ST255& value);
 void blockDump(EnvBlock& e, TextChannel& out);
 
+// blockSet with a name it does not change.
+bool setIn(EnvBlock& e, const ST255& name, const ST255& value);
+
 }  // namespace blockops
 
 }  // namespace kestrix
