@@ -21,79 +21,72 @@ const int kEsc = 27;
 // 25 rows (taller screens page the same): what is left beside the status bar.
 const unsigned kPageRows = 25;
 
-// One paged GIVE_MESSAGE call: what its line writer reads and writes.
-struct Pager {
-  Runtime& rt;
-  TextChannel& con;
-  char key;
-  uint8_t columns;    // the screen's width
-  unsigned rows;      // screen rows filled since the last page pause
-  unsigned pageRows;  // rows of text a page holds beside the status bar
-
-  // Rows a help line of `n` characters takes on the screen with its line
-  // end: a line as wide as the screen wraps, the line end adds a row.
-  unsigned rowsOf(unsigned n) const { return n / columns + 1; }
-  bool pageFull(unsigned n) const { return rows + rowsOf(n) > pageRows; }
-  void pauseWrite(const char* text, unsigned n, bool unconditional);
-};
-
-// Writes one help line, pausing first when a key is waiting or at a page
-// mark. An arrow key gives 0 and leaves its scan code waiting, so it steps
-// exactly one line: the next line pauses again and takes the scan code.
-void Pager::pauseWrite(const char* text, unsigned n, bool unconditional) {
-  if (unconditional || rt.keyboard.pressed()) {
-    COLOR(rt.console, 15, 0);
-    con.write(kStatusBar, kBarWidth);
-    COLOR(rt.console, 7, 0);
-    if (!unconditional) rt.readKey();  // the key that stopped the scrolling
-    key = static_cast<char>(rt.readKey());
-    // The bar ends on the cursor's row; on a screen narrower than the bar it
-    // began on an earlier one. Every row it covers goes.
-    const uint8_t end = rt.console.row();
-    const uint8_t wraps = static_cast<uint8_t>(kBarWidth / columns);
-    rt.console.moveTo(0, static_cast<uint8_t>(end > wraps ? end - wraps : 0));
-    for (unsigned i = 0; i <= wraps; ++i) rt.console.deleteRow();
-    if (key == kEsc) rt.halt(0);
-    // Each wrap of the bar scrolled the screen by a row.
-    rows = unconditional ? 0 : rows + wraps;
+// Unpaged: runs of lines as they stand in the text, with their line ends,
+// and a form feed before every 55th line.
+void writeUnpaged(TextChannel& out, HelpReader& help, const char* text) {
+  const char* line;
+  const char* run = text;
+  for (uint16_t count = 0; help.next(line) >= 0;) {
+    if (++count == 55) {
+      out.write(run, static_cast<unsigned>(line - run));
+      out.write(kFormFeed);
+      run = line;
+      count = 0;
+    }
   }
-  rows += rowsOf(n);
-  rt.output.write(text, n);
-  rt.output.writeln();
+  out.write(run, static_cast<unsigned>(text + kHelpTextSize - run));
+}
+
+// Paged, with the status bar written to `con`. The first page shares the
+// screen with the command line that ran the program. On 80 columns: 23
+// lines, then 24 at every pause. Out of line, so that its own words lie
+// near its frame's base, not beyond the reader's tables.
+[[gnu::noinline]] void writePaged(Runtime& rt, TextChannel& con, HelpReader& help) {
+  const uint8_t columns = rt.console.columns();
+  // Rows the bar wraps onto past its first; a bar exactly as wide as the
+  // screen also moves the cursor to the next row.
+  const uint8_t wraps = static_cast<uint8_t>(kBarWidth / columns);
+  const unsigned pageRows = kPageRows - (kBarWidth + columns - 1) / columns;
+  unsigned rows = 1;  // screen rows filled since the last page pause
+  const char* line;
+  for (int n; (n = help.next(line)) >= 0;) {
+    // A line as wide as the screen wraps, the line end adds a row.
+    const unsigned lineRows = static_cast<unsigned>(n) / columns + 1;
+    // A pause before a line that would overfill the page, or when a key is
+    // waiting. An arrow key gives 0 and leaves its scan code waiting, so it
+    // steps exactly one line: the next line pauses again and takes the
+    // scan code.
+    const bool full = rows + lineRows > pageRows;
+    if (full || rt.keyboard.pressed()) {
+      // The bar in white on black, then light grey on black again.
+      rt.console.attr = 0x0F;
+      con.write(kStatusBar, kBarWidth);
+      rt.console.attr = 0x07;
+      // A key that stopped the scrolling is read first and goes.
+      int key;
+      for (unsigned reads = full ? 1 : 2; reads > 0; --reads) key = rt.readKey();
+      // The bar ends on the cursor's row; on a screen narrower than the bar
+      // it began on an earlier one. Every row it covers goes.
+      const int16_t top = static_cast<int16_t>(rt.console.row() - wraps);
+      rt.console.moveTo(0, static_cast<uint8_t>(top > 0 ? top : 0));
+      for (unsigned i = 0; i <= wraps; ++i) rt.console.deleteRow();
+      if (static_cast<char>(key) == kEsc) rt.halt(0);
+      // Each wrap of the bar scrolled the screen by a row.
+      rows = full ? 0 : rows + wraps;
+    }
+    rows += lineRows;
+    rt.output.write(line, static_cast<unsigned>(n) + 2);  // with its CR LF
+  }
 }
 
 }  // namespace
 
 void GIVE_MESSAGE(Runtime& rt, TextChannel& con, bool noPause, char* text) {
   HelpReader help(text);
-  const char* line;
-  if (noPause) {
-    // Unpaged: runs of lines as they stand in the text, with their line
-    // ends, and a form feed before every 55th line.
-    const char* run = nullptr;
-    unsigned runLen = 0;
-    int n;
-    for (unsigned lineCount = 1; (n = help.next(line)) >= 0; ++lineCount) {
-      if (lineCount % 55 == 0) {
-        if (run != nullptr) rt.output.write(run, runLen);
-        run = nullptr;
-        rt.output.write(kFormFeed);
-      }
-      if (run == nullptr) run = line;
-      runLen = static_cast<unsigned>(line + n + 2 - run);
-    }
-    if (run != nullptr) rt.output.write(run, runLen);
-  } else {
-    // The first page shares the screen with the command line that ran the
-    // program. On 80 columns: 23 lines, then 24 at every pause.
-    const uint8_t columns = rt.console.columns();
-    const unsigned barRows = (kBarWidth + columns - 1) / columns;
-    Pager pager{rt, con, 0, columns, 1, kPageRows - barRows};
-    for (int n; (n = help.next(line)) >= 0;) {
-      const unsigned len = static_cast<unsigned>(n);
-      pager.pauseWrite(line, len, pager.pageFull(len));
-    }
-  }
+  if (noPause)
+    writeUnpaged(rt.output, help, text);
+  else
+    writePaged(rt, con, help);
   rt.output.write(kFormFeed);
 }
 
