@@ -17,9 +17,9 @@ constexpr unsigned kMaxBits = 15;  // the counts of a code in kHelpPacked
 constexpr uint16_t kPow2[16] = {1,   2,   4,    8,    16,   32,   64,    128,
                                 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 
-HelpReader::HelpReader(char* text) : text_(text), at_{kHelpPacked + kHelpBitsAt, 0} {
-  build(litCodes_, kHelpPacked);
-  build(distCodes_, kHelpPacked + kHelpDistCodes);
+HelpReader::HelpReader(char* text) : text_(text) {
+  build(litCodes_, kHelpLitCode);
+  build(distCodes_, kHelpDistCode);
 }
 
 // Every code of up to `Bits` bits fills the entries that begin with it.
@@ -38,30 +38,24 @@ void HelpReader::build(Table<Bits>& t, const uint8_t* code) {
   }
 }
 
-// Two bytes from the one that holds the next bit: the packed text ends in
+// Two bytes from the one that holds the next bit: the coded text ends in
 // two spare bytes for this look-ahead.
-inline uint16_t HelpReader::peek(Cursor c) {
-  return static_cast<uint16_t>((c.byte[0] << 8 | c.byte[1]) * kPow2[c.bit]);
+inline uint16_t HelpReader::peek(uint16_t at) {
+  const uint8_t* p = kHelpBits + (at >> 3);
+  return static_cast<uint16_t>((p[0] << 8 | p[1]) * kPow2[at & 7]);
 }
 
-inline void HelpReader::drop(Cursor& c, unsigned n) {
-  const unsigned at = c.bit + n;
-  c.byte += at >> 3;
-  c.bit = static_cast<uint16_t>(at & 7);
-}
-
-inline unsigned HelpReader::take(Cursor& c, unsigned n) {
-  if (n == 0) return 0;
-  const unsigned v = peek(c) / kPow2[16 - n];
-  drop(c, n);
+inline unsigned HelpReader::take(uint16_t& at, unsigned n) {
+  const unsigned v = peek(at) / kPow2[16 - n];
+  at = static_cast<uint16_t>(at + n);
   return v;
 }
 
 // One symbol, looked up by the next `Bits` bits.
 template <unsigned Bits>
-inline unsigned HelpReader::decode(Cursor& c, const Table<Bits>& t) {
-  const unsigned i = peek(c) >> (16 - Bits);
-  drop(c, t.length[i]);
+inline unsigned HelpReader::decode(uint16_t& at, const Table<Bits>& t) {
+  const unsigned i = peek(at) >> (16 - Bits);
+  at = static_cast<uint16_t>(at + t.length[i]);
   return t.symbol[i];
 }
 
@@ -69,20 +63,25 @@ inline unsigned HelpReader::decode(Cursor& c, const Table<Bits>& t) {
 // cursor and the end of the text stay in locals: a store into the text
 // could otherwise be taken to change them.
 void HelpReader::unpackTo(uint16_t end) {
-  Cursor c = at_;
+  uint16_t at = at_;
   char* to = text_ + produced_;
   char* const stop = text_ + end;
   while (to < stop) {
-    const unsigned s = decode(c, litCodes_);
+    const unsigned s = decode(at, litCodes_);
     if (s < 128) {
       *to++ = static_cast<char>(s);
       continue;
     }
     unsigned n = s - 128 + kMinMatch;
-    const unsigned k = decode(c, distCodes_);
-    unsigned dist = kPow2[k];
-    if (k > 8) dist += take(c, k - 8) << 8;
-    dist += take(c, k > 8 ? 8 : k);
+    const unsigned k = decode(at, distCodes_);
+    // k raw bits follow, at most 8 at a time: those above the last 8 first.
+    unsigned raw = 0;
+    for (unsigned m = k; m > 0;) {
+      const unsigned bits = m > 8 ? m - 8 : m;
+      raw = raw << 8 | take(at, bits);
+      m -= bits;
+    }
+    const unsigned dist = kPow2[k] + raw;
     const char* from = to - dist;
     if (dist >= n) {
       __builtin_memcpy(to, from, n);
@@ -91,7 +90,7 @@ void HelpReader::unpackTo(uint16_t end) {
       for (; n > 0; --n) *to++ = *from++;  // the match repeats itself
     }
   }
-  at_ = c;
+  at_ = at;
   produced_ = static_cast<uint16_t>(to - text_);
 }
 

@@ -18,9 +18,9 @@ constexpr unsigned kHelpDistBits = 8;
 
 // The generated part.
 extern const uint16_t kHelpTextSize;   // characters in the text, every line ended by CR LF
-extern const uint16_t kHelpDistCodes;  // where in kHelpPacked the distance code starts
-extern const uint16_t kHelpBitsAt;     // where the coded text starts
-extern const uint8_t kHelpPacked[];    // literal/length code, distance code, coded text
+extern const uint8_t kHelpLitCode[];   // the literal/length code
+extern const uint8_t kHelpDistCode[];  // the distance code
+extern const uint8_t kHelpBits[];      // the coded text
 
 // Unpacks the help text. Each code is 15 counts (codes of 1 to 15 bits)
 // followed by its symbols in code order.
@@ -44,23 +44,18 @@ class HelpReader {
   template <unsigned Bits>
   static void build(Table<Bits>& t, const uint8_t* code);
 
-  // Where the next bit of the packed text stands: a byte, and a bit in it
-  // from 0 (bit 7) to 7 (bit 0). Kept in locals while unpacking.
-  struct Cursor {
-    const uint8_t* byte;
-    uint16_t bit;  // a word: byte variables cost more on this target
-  };
-  static uint16_t peek(Cursor c);  // the next 16 bits, the first most significant
-  static void drop(Cursor& c, unsigned n);
-  static unsigned take(Cursor& c, unsigned n);  // the next n bits (at most 8), dropped
+  // `at`: the next bit of kHelpBits, counted in bits from bit 7 of its
+  // first byte on. Kept in a local while unpacking.
+  static uint16_t peek(uint16_t at);               // the next 16 bits, the first most significant
+  static unsigned take(uint16_t& at, unsigned n);  // the next n bits (1 to 8), dropped
   template <unsigned Bits>
-  static unsigned decode(Cursor& c, const Table<Bits>& t);
+  static unsigned decode(uint16_t& at, const Table<Bits>& t);
   void unpackTo(uint16_t end);
 
   char* text_;
   uint16_t produced_ = 0;  // characters unpacked so far
   uint16_t line_ = 0;      // where the next line begins
-  Cursor at_;              // the next bit of kHelpPacked
+  uint16_t at_ = 0;        // the next bit of kHelpBits
   Table<kHelpLitBits> litCodes_;
   Table<kHelpDistBits> distCodes_;
 };

@@ -286,25 +286,25 @@ int main(int argc, char** argv) {
     << "static_assert(" << dosText.size()
     << " <= kHelpTextMax, \"the text outgrows its buffer\");\n"
     << "const uint16_t kHelpTextSize = " << dosText.size() << ";\n";
-  // The reader counts bits in 16 bits, and codes per length in a byte.
+  // The reader counts the coded text's bits in 16 bits, and codes per
+  // length in a byte.
   const size_t tableBytes = 2 * kMaxBits + p.lit.symbols.size() + p.dist.symbols.size();
-  if ((tableBytes + p.bits.size()) * 8 > 65535) fail("the packed text is too long");
-  std::vector<uint8_t> tables;
-  tables.insert(tables.end(), p.lit.count.begin() + 1, p.lit.count.end());
-  tables.insert(tables.end(), p.lit.symbols.begin(), p.lit.symbols.end());
-  tables.insert(tables.end(), p.dist.count.begin() + 1, p.dist.count.end());
-  tables.insert(tables.end(), p.dist.symbols.begin(), p.dist.symbols.end());
-  o << "const uint16_t kHelpDistCodes = " << (kMaxBits + p.lit.symbols.size()) << ";\n";
-  o << "const uint16_t kHelpBitsAt = " << tables.size() << ";\n";
-  tables.insert(tables.end(), p.bits.begin(), p.bits.end());
-  tables.insert(tables.end(), 2, 0);  // the reader reads up to two bytes ahead
-  writeArray(o, "kHelpPacked", tables);
+  if (p.bits.size() * 8 > 65535) fail("the packed text is too long");
+  std::vector<uint8_t> litCode(p.lit.count.begin() + 1, p.lit.count.end());
+  litCode.insert(litCode.end(), p.lit.symbols.begin(), p.lit.symbols.end());
+  std::vector<uint8_t> distCode(p.dist.count.begin() + 1, p.dist.count.end());
+  distCode.insert(distCode.end(), p.dist.symbols.begin(), p.dist.symbols.end());
+  std::vector<uint8_t> bits = p.bits;
+  bits.insert(bits.end(), 2, 0);  // the reader reads up to two bytes ahead
+  writeArray(o, "kHelpLitCode", litCode);
+  writeArray(o, "kHelpDistCode", distCode);
+  writeArray(o, "kHelpBits", bits);
   o << "\n}  // namespace kestrix\n";
   std::ofstream out(argv[2], std::ios::binary);
   out << o.str();
   if (!out.flush()) fail(std::string("cannot write ") + argv[2]);
-  std::cout << "help text: " << dosText.size() << " characters packed into " << tables.size()
-            << " bytes (" << (tables.size() - p.bits.size()) << " of code tables), window "
+  std::cout << "help text: " << dosText.size() << " characters packed into "
+            << tableBytes + bits.size() << " bytes (" << tableBytes << " of code tables), window "
             << window << "\n";
   return 0;
 }
