@@ -42,19 +42,21 @@ class HelpReader {
     uint8_t length[1u << Bits];
   };
   template <unsigned Bits>
-  static void build(Table<Bits>& t, const uint8_t* code);
+  [[gnu::noinline]] static void build(Table<Bits>& t, const uint8_t* code);
 
   // `at`: the next bit of kHelpBits, counted in bits from bit 7 of its
   // first byte on. Kept in a local while unpacking.
-  static uint16_t peek(uint16_t at);               // the next 16 bits, the first most significant
+  // The next 8 bits, the first most significant; out of line, called for
+  // every code.
+  [[gnu::noinline]] static unsigned peek(uint16_t at);
   static unsigned take(uint16_t& at, unsigned n);  // the next n bits (1 to 8), dropped
   template <unsigned Bits>
   static unsigned decode(uint16_t& at, const Table<Bits>& t);
-  void unpackTo(uint16_t end);
+  void unpackTo(const char* stop);
 
-  char* text_;
-  uint16_t produced_ = 0;  // characters unpacked so far
-  uint16_t line_ = 0;      // where the next line begins
+  char* to_;               // where the next unpacked character goes
+  const char* line_;       // where the next line begins
+  const char* const end_;  // the end of the whole text
   uint16_t at_ = 0;        // the next bit of kHelpBits
   Table<kHelpLitBits> litCodes_;
   Table<kHelpDistBits> distCodes_;
