@@ -22,8 +22,8 @@ HelpReader::HelpReader(char* text) : to_(text), line_(text), end_(text + kHelpTe
 }
 
 // The codes in code order fill the table from its start, each code of `len`
-// bits the 2^(Bits - len) entries that begin with it. A Huffman code fills
-// it to the end.
+// bits the 2^(Bits - len) entries that begin with it. Entries that begin
+// with no code stay unset: the coded text never looks them up.
 template <unsigned Bits>
 void HelpReader::build(Table<Bits>& t, const uint8_t* code) {
   uint8_t* entry = t.symbol;
