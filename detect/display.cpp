@@ -10,7 +10,7 @@ constexpr uint16_t kHercStatus = 0x3BA;  // monochrome display status port
 constexpr uint16_t kSamples = 32768;     // reads per stage of the Hercules test
 
 // INT 10h with AX and BX as given and every other register zero.
-__attribute__((noinline)) void video(Platform& pc, Regs& r, uint16_t ax, uint16_t bx = 0) {
+__attribute__((noinline)) void video(Platform& pc, uint16_t ax, Regs& r, uint16_t bx = 0) {
   // The zero in a register: each store is a register move.
   uint16_t zero = 0;
   __asm__("" : "+r"(zero));
@@ -67,7 +67,7 @@ void detect(Platform& pc, Qwik& q) {
     Regs r;
   } unset;
   Regs& v = unset.r;
-  video(pc, v, 0x0F00);  // current video mode
+  video(pc, 0x0F00, v);  // current video mode
   q.QVIDEOMODE = v.al & 0x7F;
   q.CRTCOLS = v.ah;
 
@@ -79,12 +79,12 @@ void detect(Platform& pc, Qwik& q) {
   q.ALTDISPDEV = NODISPLAY;
 
   if (q.SYSTEMID == 0xF9) {  // PC Convertible: its own display service only
-    video(pc, v, 0x1500);
+    video(pc, 0x1500, v);
     q.ALTDISPDEVPCC = v.ax;
     return;
   }
 
-  video(pc, v, 0x3000);  // 3270 PC: locate the video configuration table
+  video(pc, 0x3000, v);  // 3270 PC: locate the video configuration table
   if (v.cx | v.dx) {
     q.ACTIVEDISPDEV3270 = pc.peekb(v.cx, static_cast<uint16_t>(v.dx + Video3270::kDisplay));
     if (q.ACTIVEDISPDEV3270 != 0xFF) {
@@ -93,21 +93,21 @@ void detect(Platform& pc, Qwik& q) {
     }
   }
 
-  video(pc, v, 0x1A00);  // read display combination code
+  video(pc, 0x1A00, v);  // read display combination code
   if (v.al == 0x1A) {
     q.HAVEPS2 = true;
     q.ACTIVEDISPDEV = v.bl;
     q.ALTDISPDEV = v.bh;
     if (static_cast<int8_t>(v.bl) >= 7) {  // VGA, MCGA and up, not UNKNOWNDISPLAY
-      video(pc, v, 0x1200, 0x34);          // enable cursor emulation
+      video(pc, 0x1200, v, 0x34);          // enable cursor emulation
       return;
     }
   }
 
   // EGA BIOS present: the EGA's own code, unless the display combination
   // function already named the displays.
-  video(pc, v, 0x1200, 0x10);  // return EGA information
-  if (v.bl != 0x10 && !q.HAVEPS2) {
+  video(pc, 0x1200, v, 0x10);  // return EGA information
+  if (!q.HAVEPS2 && v.bl != 0x10) {
     // The code goes in as the alternate (none yet) and moves up unless the
     // EGA is not active.
     q.ALTDISPDEV = static_cast<uint8_t>(EGACOLOR + v.bh);
@@ -121,7 +121,7 @@ void detect(Platform& pc, Qwik& q) {
 
   if (!q.FIRSTQINIT) return;
   q.HERCMODEL = NOHERC;
-  if (q.ACTIVEDISPDEV == MDAMONO || q.ALTDISPDEV == MDAMONO) q.HERCMODEL = hercModel(pc);
+  if (q.ALTDISPDEV == MDAMONO || q.ACTIVEDISPDEV == MDAMONO) q.HERCMODEL = hercModel(pc);
 }
 
 }  // namespace
