@@ -134,7 +134,7 @@ void QINIT(Platform& pc, Qwik& q) {
   q.CRTROWS = 25;
   if (static_cast<int8_t>(q.ACTIVEDISPDEV) >= EGACOLOR)
     q.CRTROWS = static_cast<uint8_t>(pc.peekb(Bda::kSegment, Bda::kRowsLess1) + 1);
-  if ((q.ACTIVEDISPDEV & ~1) == EGACOLOR) {
+  if ((q.ACTIVEDISPDEV & ~1) == EGACOLOR) {  // EGACOLOR or EGAMONO
     // Bit 0 of EGAINFO: the BIOS's cursor emulation, on for 25 rows only.
     // The change outlasts the program.
     uint8_t info = pc.peekb(Bda::kSegment, Bda::kEgaInfo) & ~Bda::kEgaNoCursorEmulation;
