@@ -41,9 +41,15 @@ void checkAltCrtc(Platform& pc, Qwik& q) {
   q.ALTDISPDEV = static_cast<uint8_t>((q.ACTIVEDISPDEV & 1) + 1);
 }
 
+// Reads of the status port while its bits 6 to 4 are `id`: kSamples when
+// they all were.
+__attribute__((noinline)) uint16_t idHolds(Platform& pc, uint8_t id) {
+  return pc.inpWhile(kHercStatus, 0x70, id, kSamples);
+}
+
 // Hercules cards: the vertical retrace bit of the status port changes
 // (an MDA's does not); bits 6 to 4 then tell the three cards apart.
-uint8_t hercModel(Platform& pc) {
+void checkHerc(Platform& pc, Qwik& q) {
   // A change is a read whose bit 7 differs from the first read's: each
   // inpWhile runs up to the next one. `left` goes below zero when the
   // reads run out before the tenth change.
@@ -52,11 +58,14 @@ uint8_t hercModel(Platform& pc) {
   uint16_t changes = 10;
   do {
     left = static_cast<uint16_t>(left - pc.inpWhile(kHercStatus, 0x80, reference, left) - 1);
-    if (static_cast<int16_t>(left) < 0) return NOHERC;
+    if (static_cast<int16_t>(left) < 0) return;
     __asm__("" : "+r"(changes));  // a plain count down
   } while (--changes != 0);
-  if (pc.inpWhile(kHercStatus, 0x70, 0x10, kSamples) == kSamples) return HGCPLUS;
-  return pc.inpWhile(kHercStatus, 0x70, 0x50, kSamples) == kSamples ? HERCINCOLOR : HGCMONO;
+  if (idHolds(pc, 0x10) == kSamples) {
+    q.HERCMODEL = HGCPLUS;
+    return;
+  }
+  q.HERCMODEL = idHolds(pc, 0x50) == kSamples ? HERCINCOLOR : HGCMONO;
 }
 
 // Everything up to the row count.
@@ -121,7 +130,7 @@ void detect(Platform& pc, Qwik& q) {
 
   if (!q.FIRSTQINIT) return;
   q.HERCMODEL = NOHERC;
-  if (q.ALTDISPDEV == MDAMONO || q.ACTIVEDISPDEV == MDAMONO) q.HERCMODEL = hercModel(pc);
+  if (q.ALTDISPDEV == MDAMONO || q.ACTIVEDISPDEV == MDAMONO) checkHerc(pc, q);
 }
 
 }  // namespace
