@@ -49,6 +49,7 @@ __attribute__((noinline)) uint16_t idHolds(Platform& pc, uint8_t id) {
 
 // Hercules cards: the vertical retrace bit of the status port changes
 // (an MDA's does not); bits 6 to 4 then tell the three cards apart.
+// HERCMODEL is NOHERC when it starts.
 void checkHerc(Platform& pc, Qwik& q) {
   // A change is a read whose bit 7 differs from the first read's: each
   // inpWhile runs up to the next one. `left` goes below zero when the
