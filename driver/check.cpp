@@ -5,106 +5,7 @@
 namespace kestrix {
 namespace {
 
-// The flags a word sets, by their number: a byte in each row of kTokens.
-// kFlagAt gives each its place in Options; kNoFlag is none.
-// clang-format off
-enum FlagNo : uint8_t {
-  kNoFlag, kDebug, kErrDebug, kErrLevel, kVid, kRc, kShort, kSys, kPrompt, kCpu, kVer, kShortVer,
-  kKbd, kTotalEnv, kEnvSpace, kDriveA, kDriveB, kDriveC, kDriveD,
-};
-constexpr uint8_t kFlagAt[] = {
-    0,
-    offsetof(Options, DO_DEBUG),      offsetof(Options, ERRLEVELDEBUG),
-    offsetof(Options, DO_ERRLEVEL),   offsetof(Options, DO_VID),
-    offsetof(Options, DO_RC),         offsetof(Options, DO_SHORT),
-    offsetof(Options, DO_SYS),        offsetof(Options, DO_PROMPT),
-    offsetof(Options, DO_CPU),        offsetof(Options, DO_VER),
-    offsetof(Options, DO_SHORT_VER),  offsetof(Options, DO_KBD),
-    offsetof(Options, DO_TOTAL_ENVSPACE), offsetof(Options, DO_ENVSPACE),
-    offsetof(Options, DO_DRIVE) + 0,  offsetof(Options, DO_DRIVE) + 1,
-    offsetof(Options, DO_DRIVE) + 2,  offsetof(Options, DO_DRIVE) + 3,
-};
-static_assert(sizeof kFlagAt == kDriveD + 1, "a flag without its place");
-// clang-format on
-
-bool& flag(Options& o, FlagNo f) {
-  return *reinterpret_cast<bool*>(reinterpret_cast<unsigned char*>(&o) + kFlagAt[f]);
-}
-
-// A word of the command string and the flags it sets: false where it
-// begins with '-', else true.
-struct Token {
-  const char* text;
-  uint8_t size;     // characters in text
-  FlagNo flags[3];  // unused places are kNoFlag
-};
-
-// In the order of the tests; a later row wins over an earlier one.
-// clang-format off
-constexpr Token kTokens[] = {
-    {"EDEBUG", 6, {kErrDebug, kErrLevel, kDebug}},
-    {"DEBUG", 5, {kDebug}},
-    {"-V",    2, {kVid, kRc}},
-    {"+V",    2, {kVid, kRc}},
-    {"+E",    2, {kErrLevel}},
-    {"-E",    2, {kErrLevel}},
-    {"+S",    2, {kShort}},
-    {"-S",    2, {kShort}},
-    {"+SYS",  4, {kSys}},
-    {"-SYS",  4, {kSys}},
-    {"+P",    2, {kPrompt}},
-    {"-P",    2, {kPrompt}},
-    {"+CPU",  4, {kCpu}},
-    {"-CPU",  4, {kCpu}},
-    {"+RC",   3, {kRc}},
-    {"-RC",   3, {kRc}},
-    {"+VER",  4, {kVer}},
-    {"-VER",  4, {kVer}},
-    {"+SV",   3, {kShortVer}},
-    {"-SV",   3, {kShortVer}},
-    {"+KBD",  4, {kKbd}},
-    {"-KBD",  4, {kKbd}},
-    {"+TENV", 5, {kTotalEnv}},
-    {"-TENV", 5, {kTotalEnv}},
-    {"+ENV",  4, {kEnvSpace}},
-    {"-ENV",  4, {kEnvSpace}},
-    {"+DRVA", 5, {kDriveA}},
-    {"-DRVA", 5, {kDriveA}},
-    {"+DRVB", 5, {kDriveB}},
-    {"-DRVB", 5, {kDriveB}},
-    {"+DRVC", 5, {kDriveC}},
-    {"-DRVC", 5, {kDriveC}},
-    {"+DRVD", 5, {kDriveD}},
-    {"-DRVD", 5, {kDriveD}},
-};
-// clang-format on
-
-// The row of +RC, the one word that keeps DO_RC when the video report is
-// switched off.
-constexpr unsigned rowOf(const char* text) {
-  for (unsigned t = 0;; ++t) {
-    unsigned k = 0;
-    while (text[k] != 0 && kTokens[t].text[k] == text[k]) ++k;
-    if (text[k] == 0 && kTokens[t].text[k] == 0) return t;
-  }
-}
-constexpr unsigned kForcesRc = rowOf("+RC");
-
-constexpr bool sizesAgree() {
-  for (const Token& t : kTokens) {
-    unsigned n = 0;
-    while (t.text[n] != 0) ++n;
-    if (n != t.size) return false;
-  }
-  return true;
-}
-static_assert(sizesAgree(), "a token's size is not that of its text");
-
-// The value a row's flags take.
-constexpr bool valueOf(const Token& t) { return t.text[0] != '-'; }
-
-// The errorlevel rules work on this chain of flags, kChainFlags. Its
-// positions:
+// The errorlevel rules work on this chain of flags, in this order.
 enum class Chain : uint8_t {
   kDriveA,
   kDriveB,
@@ -124,40 +25,141 @@ enum class Chain : uint8_t {
 
 constexpr unsigned at(Chain pos) { return static_cast<unsigned>(pos); }
 
+// A flag's number is its bit in the masks of CHECK: the chain's flags by
+// their position, then these.
+constexpr unsigned kErrLevel = at(Chain::kLength);
+constexpr unsigned kShort = kErrLevel + 1;
+constexpr unsigned kShortVer = kShort + 1;
+constexpr unsigned kDebug = kShortVer + 1;  // not in the masks
+constexpr unsigned kFlags = kDebug + 1;
+
+constexpr uint16_t bit(unsigned flag) { return static_cast<uint16_t>(1u << flag); }
+constexpr uint16_t bit(Chain pos) { return bit(at(pos)); }
+
+// Each flag's place in Options, by number.
+constexpr uint8_t kFlagAt[kDebug] = {
+    offsetof(Options, DO_DRIVE) + 0,
+    offsetof(Options, DO_DRIVE) + 1,
+    offsetof(Options, DO_DRIVE) + 2,
+    offsetof(Options, DO_DRIVE) + 3,
+    offsetof(Options, DO_TOTAL_ENVSPACE),
+    offsetof(Options, DO_ENVSPACE),
+    offsetof(Options, DO_KBD),
+    offsetof(Options, DO_VER),
+    offsetof(Options, DO_SYS),
+    offsetof(Options, DO_CPU),
+    offsetof(Options, DO_VID),
+    offsetof(Options, DO_RC),
+    offsetof(Options, DO_PROMPT),
+    offsetof(Options, DO_ERRLEVEL),
+    offsetof(Options, DO_SHORT),
+    offsetof(Options, DO_SHORT_VER),
+};
+
+// The option words besides EDEBUG and the flag each sets: '+' sets it, '-'
+// clears it. DEBUG is read as the sign 'D' and the name "EBUG".
+struct Word {
+  const char* text;
+  unsigned flag;
+};
 // clang-format off
-constexpr FlagNo kChainFlags[at(Chain::kLength)] = {
-    kDriveA, kDriveB, kDriveC, kDriveD, kTotalEnv, kEnvSpace, kKbd, kVer, kSys, kCpu, kVid, kRc,
-    kPrompt,
+constexpr Word kWords[] = {
+    {"DEBUG", kDebug},
+    {"-V",    at(Chain::kVid)},      {"+V",    at(Chain::kVid)},
+    {"+E",    kErrLevel},            {"-E",    kErrLevel},
+    {"+S",    kShort},               {"-S",    kShort},
+    {"+SYS",  at(Chain::kSys)},      {"-SYS",  at(Chain::kSys)},
+    {"+P",    at(Chain::kPrompt)},   {"-P",    at(Chain::kPrompt)},
+    {"+CPU",  at(Chain::kCpu)},      {"-CPU",  at(Chain::kCpu)},
+    {"+RC",   at(Chain::kRc)},       {"-RC",   at(Chain::kRc)},
+    {"+VER",  at(Chain::kVer)},      {"-VER",  at(Chain::kVer)},
+    {"+SV",   kShortVer},            {"-SV",   kShortVer},
+    {"+KBD",  at(Chain::kKbd)},      {"-KBD",  at(Chain::kKbd)},
+    {"+TENV", at(Chain::kTotalEnv)}, {"-TENV", at(Chain::kTotalEnv)},
+    {"+ENV",  at(Chain::kEnv)},      {"-ENV",  at(Chain::kEnv)},
+    {"+DRVA", at(Chain::kDriveA)},   {"-DRVA", at(Chain::kDriveA)},
+    {"+DRVB", at(Chain::kDriveB)},   {"-DRVB", at(Chain::kDriveB)},
+    {"+DRVC", at(Chain::kDriveC)},   {"-DRVC", at(Chain::kDriveC)},
+    {"+DRVD", at(Chain::kDriveD)},   {"-DRVD", at(Chain::kDriveD)},
 };
 // clang-format on
 
-bool& chain(Options& o, unsigned pos) { return flag(o, kChainFlags[pos]); }
+// The names by flag number, each filled up with blanks to 5 characters: a
+// word's name is compared together with the blank after it.
+constexpr unsigned kNameMax = 4;
+struct NameTable {
+  char text[kFlags][kNameMax + 1];
+};
+constexpr NameTable namesOf() {
+  NameTable x{};
+  for (unsigned f = 0; f < kFlags; ++f)
+    for (char& c : x.text[f]) c = ' ';
+  for (const Word& w : kWords)
+    for (unsigned k = 0; w.text[k + 1] != 0; ++k) x.text[w.flag][k] = w.text[k + 1];
+  return x;
+}
+constexpr NameTable kNames = namesOf();
 
-// The chain positions [from, to) as bits, position 0 in bit 0.
-constexpr uint16_t bitsOf(Chain from, Chain to) {
-  return static_cast<uint16_t>((1u << at(to)) - (1u << at(from)));
+constexpr unsigned sizeOf(const char* name) {
+  unsigned m = 0;
+  while (name[m] != 0 && name[m] != ' ') ++m;
+  return m;
 }
 
-constexpr char kDriveMsg[] = "+D.";
+// Every flag has its two words, the same name after '+' and '-', and DEBUG
+// its sign 'D'; no name is longer than kNameMax.
+constexpr bool wordsAgree() {
+  unsigned signs[kFlags] = {};
+  for (const Word& w : kWords) {
+    const unsigned m = sizeOf(w.text + 1);
+    if (m == 0 || m > kNameMax) return false;
+    for (unsigned k = 0; k <= kNameMax; ++k)
+      if (kNames.text[w.flag][k] != (k < m ? w.text[k + 1] : ' ')) return false;
+    const unsigned sign = w.text[0] == '+' ? 1 : w.text[0] == '-' ? 2 : w.text[0] == 'D' ? 4 : 8;
+    if ((sign == 4) != (w.flag == kDebug) || (signs[w.flag] & sign) != 0) return false;
+    signs[w.flag] |= sign;
+  }
+  for (unsigned f = 0; f < kFlags; ++f)
+    if (signs[f] != (f == kDebug ? 4u : 3u)) return false;
+  return true;
+}
+static_assert(wordsAgree(), "the option words do not match the flags");
+
+// A name of `m` characters hashed by its size and last character: a
+// different slot for every name, so that a word is compared with one name
+// only.
+constexpr unsigned kSlots = 32;
+constexpr unsigned hashOf(const char* name, unsigned m) {
+  return (4u * static_cast<uint8_t>(name[m - 1]) + m) % kSlots;
+}
+struct SlotTable {
+  uint8_t flag[kSlots];  // the flag whose name has the slot; any where none has
+};
+constexpr SlotTable slotsOf() {
+  SlotTable x{};
+  for (unsigned f = 0; f < kFlags; ++f)
+    x.flag[hashOf(kNames.text[f], sizeOf(kNames.text[f]))] = static_cast<uint8_t>(f);
+  return x;
+}
+constexpr SlotTable kSlotFlag = slotsOf();
+constexpr bool slotsDiffer() {
+  for (unsigned f = 0; f < kFlags; ++f)
+    if (kSlotFlag.flag[hashOf(kNames.text[f], sizeOf(kNames.text[f]))] != f) return false;
+  return true;
+}
+static_assert(slotsDiffer(), "two names share a slot");
 
 // A rule applies when a flag from chain position `first` up to, not
-// including, `firstExcl` is set; it then clears `firstExcl` to the end.
+// including, `firstExcl` is set; it then clears `firstExcl` to the end. The
+// first rule that applies is the only one. Its message follows "When using
+// +E, "; one starting with '+' names the option after "no other options are
+// allowed with ".
 struct Rule {
-  constexpr Rule(Chain first, Chain firstExcl, const char* msg)
-      : own(bitsOf(first, firstExcl)),
-        later(bitsOf(firstExcl, Chain::kLength)),
-        firstExcl(firstExcl),
-        msg(msg) {}
-  uint16_t own;    // the flags [first, firstExcl) as bits
-  uint16_t later;  // the flags it clears
+  Chain first;
   Chain firstExcl;
-  // What follows "When using +E, "; one starting with '+' names the option
-  // after "no other options are allowed with ".
   const char* msg;
 };
-
-// The first rule that applies is the only one. Tested on the chain's flags
-// as bits, gathered once.
+constexpr char kDriveMsg[] = "+D.";
 // clang-format off
 constexpr Rule kRules[] = {
     {Chain::kDriveA,   Chain::kDriveB,   kDriveMsg},
@@ -173,68 +175,51 @@ constexpr Rule kRules[] = {
 };
 // clang-format on
 
-constexpr unsigned kTokenCount = sizeof kTokens / sizeof kTokens[0];
-
-// The rows of kTokens from the second on, hashed by size and first and last
-// character, so that a word is compared with one or two of them only.
-constexpr unsigned kBuckets = 32;
-constexpr unsigned hashOf(const char* w, unsigned n) {
-  return (n + static_cast<uint8_t>(w[0]) + 3u * static_cast<uint8_t>(w[n - 1])) % kBuckets;
+// CHECK finds a rule by the lowest bit set from DRVA to CPU, SYS taken for
+// CPU: every rule owns one position but the last, which owns SYS and CPU.
+constexpr unsigned kRuleCount = sizeof kRules / sizeof kRules[0];
+constexpr bool rulesAsScanned() {
+  for (unsigned r = 0; r < kRuleCount; ++r) {
+    const bool last = r == kRuleCount - 1;
+    if (at(kRules[r].first) != r || at(kRules[r].firstExcl) != r + (last ? 2 : 1)) return false;
+  }
+  for (unsigned r = 0; r < at(Chain::kDriveD); ++r)
+    if (kRules[r].msg != kRules[r + 1].msg) return false;
+  return at(kRules[kRuleCount - 1].firstExcl) == at(Chain::kVid) &&
+         at(kRules[kRuleCount - 1].first) == at(Chain::kSys);
 }
-struct TokenIndex {
-  uint8_t first[kBuckets];    // a bucket's first row; 0 for none
-  uint8_t next[kTokenCount];  // the bucket's next row after this one; 0 for none
+static_assert(rulesAsScanned(), "a rule CHECK does not find");
+
+// The messages of the rules from DRVD on, one after the other, each ended by
+// a zero (the drives share the first).
+constexpr unsigned endOf(const char* s) {
+  unsigned n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+constexpr unsigned kFirstOwnMsg = at(Chain::kDriveD);
+constexpr unsigned textSize() {
+  unsigned n = 0;
+  for (unsigned r = kFirstOwnMsg; r < kRuleCount; ++r) n += endOf(kRules[r].msg) + 1;
+  return n;
+}
+struct ConflictText {
+  char text[textSize()];
 };
-constexpr TokenIndex indexTokens() {
-  TokenIndex x{};
-  for (unsigned t = kTokenCount; t-- > 1;) {
-    const unsigned h = hashOf(kTokens[t].text, kTokens[t].size);
-    x.next[t] = x.first[h];
-    x.first[h] = static_cast<uint8_t>(t);
+constexpr ConflictText conflictsOf() {
+  ConflictText x{};
+  unsigned n = 0;
+  for (unsigned r = kFirstOwnMsg; r < kRuleCount; ++r) {
+    for (const char* c = kRules[r].msg; *c != 0; ++c) x.text[n++] = *c;
+    x.text[n++] = 0;
   }
   return x;
 }
-constexpr TokenIndex kIndex = indexTokens();
-
-// The row of kTokens, from the second on, whose text is the `n` characters
-// at `w`; 0 for none.
-unsigned tokenOf(const char* w, unsigned n) {
-  for (unsigned t = kIndex.first[hashOf(w, n)]; t != 0; t = kIndex.next[t]) {
-    if (kTokens[t].size != n) continue;
-    const char* text = kTokens[t].text;
-    unsigned k = 0;
-    while (k < n && text[k] == w[k]) ++k;
-    if (k == n) return t;
-  }
-  return 0;
-}
-
-// Takes "EDEBUG" out of `s` where it first follows a blank, also at the
-// start of a longer word, whose rest stays; false when it does not occur.
-bool takeEdebug(ST80& s) {
-  const char* const tok = kTokens[0].text;
-  constexpr unsigned n = kTokens[0].size;
-  if (s.len <= n) return false;
-  const char* const last = s.s + (s.len - n);  // the last blank that can lead it is before
-  for (const char* b = s.s; b != last; ++b) {
-    b = static_cast<const char*>(__builtin_memchr(b, ' ', static_cast<size_t>(last - b)));
-    if (b == nullptr) break;
-    if (__builtin_memcmp(b + 1, tok, n) != 0) continue;
-    s.erase(static_cast<unsigned>(b + 1 - s.s), n);
-    return true;
-  }
-  return false;
-}
+constexpr ConflictText kConflicts = conflictsOf();
 
 }  // namespace
 
-// Copied as it stands: shorter than the stores of the defaults one by one.
-constexpr Options kDefaults{};
-
 void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
-  o = kDefaults;
-  bool forcedRc = false;
-
   // The command string: a blank, then every argument upper case and
   // followed by a blank, cut at 80 characters. Built whole first (a tail of
   // 127 characters gives at most 129), so that the loop over the tail keeps
@@ -253,72 +238,92 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     *out++ = upcased(c);
   }
   if (out[-1] != ' ') *out++ = ' ';
-  commandStrg.assign(line, static_cast<unsigned>(out - line));
+  const char* const end = out - line > static_cast<ptrdiff_t>(ST80::kMax) ? line + ST80::kMax : out;
 
-  // Every other option is a whole word, with a blank on either side, and
-  // takes its first occurrence only. What is not taken, blanks left out,
-  // stays as the leftover word.
-  bool taken[kTokenCount] = {};
-  uint8_t order[kTokenCount];  // the rows taken, in the order of the table
-  unsigned count = 0;
-  if (takeEdebug(commandStrg)) {
-    taken[0] = true;
-    order[count++] = 0;
-  }
-  ST80 rest;
-  for (const char *p = commandStrg.s, *end = commandStrg.s + commandStrg.len; p != end;) {
+  // Every option is a whole word with a blank after it and takes its first
+  // occurrence only; EDEBUG, the first where a blank leads it, also starts
+  // a longer word, whose rest is a word of its own. What is not taken,
+  // blanks left out, is the leftover word.
+  bool edebug = false;
+  uint16_t taken[3] = {};  // the flags' bits by sign: '+', '-', 'D'
+  char* rest = commandStrg.s;
+  for (const char* p = line; p != end;) {
     if (*p == ' ') {
       ++p;
       continue;
     }
-    const char* const w = p;
-    while (p != end && *p != ' ') ++p;
-    const unsigned n = static_cast<unsigned>(p - w);
-    const unsigned t = p != end ? tokenOf(w, n) : 0;
-    if (t == 0 || taken[t]) {
-      rest.append(w, n);
-      continue;
+    const char* w = p;
+    p = static_cast<const char*>(__builtin_memchr(p, ' ', static_cast<size_t>(end - p)));
+    if (p == nullptr) p = end;
+    unsigned n = static_cast<unsigned>(p - w);
+    if (!edebug && n >= 6 && __builtin_memcmp(w, "EDEBUG", 6) == 0) {
+      edebug = true;
+      w += 6;
+      n -= 6;
     }
-    taken[t] = true;
-    unsigned j = count++;
-    for (; j > 0 && order[j - 1] > t; --j) order[j] = order[j - 1];
-    order[j] = static_cast<uint8_t>(t);
-  }
-  commandStrg = rest;
-
-  for (unsigned k = 0; k < count; ++k) {
-    const Token& tok = kTokens[order[k]];
-    for (FlagNo f : tok.flags)
-      if (f != kNoFlag) flag(o, f) = valueOf(tok);
-    forcedRc |= order[k] == kForcesRc;
-  }
-
-  bool others = o.DO_SYS || o.DO_CPU || o.DO_VER || o.DO_KBD || o.DO_ENVSPACE ||
-                o.DO_TOTAL_ENVSPACE || o.anyDrive();
-  if (o.DO_VID && commandStrg.empty() && (!o.DO_ERRLEVEL || others)) {
-    o.DO_VID = false;
-    if (!forcedRc) o.DO_RC = false;
-  }
-
-  if (o.DO_ERRLEVEL) {
-    uint16_t set = 0;
-    uint16_t bit = 1;
-    for (unsigned k = 0; k < at(Chain::kLength); ++k, bit = static_cast<uint16_t>(bit << 1))
-      if (chain(o, k)) set = static_cast<uint16_t>(set | bit);
-    for (const Rule& rule : kRules) {
-      if ((set & rule.own) == 0) continue;
-      if ((set & rule.later) != 0) {
-        con.write("\r\nWhen using +E, ");
-        if (rule.msg[0] == '+') con.write("no other options are allowed with ");
-        con.write(rule.msg);
-        con.write("\r\n\r\n");
+    if (p != end && n >= 2 && n <= kNameMax + 1) {
+      const char* const name = w + 1;
+      const unsigned m = n - 1;
+      const unsigned f = kSlotFlag.flag[hashOf(name, m)];
+      const char sign = w[0];
+      const unsigned s = sign == '+' ? 0 : sign == '-' ? 1 : sign == 'D' ? 2 : 3;
+      if (s != 3 && (s == 2) == (f == kDebug) &&
+          __builtin_memcmp(kNames.text[f], name, m + 1) == 0) {
+        const uint16_t b = bit(f % 16);
+        if ((taken[s] & b) == 0) {
+          taken[s] = static_cast<uint16_t>(taken[s] | b);
+          continue;
+        }
       }
-      for (unsigned k = at(rule.firstExcl); k < at(Chain::kLength); ++k) chain(o, k) = false;
-      break;
     }
+    __builtin_memcpy(rest, w, n);
+    rest += n;
+  }
+  commandStrg.len = static_cast<uint8_t>(rest - commandStrg.s);
+
+  // Where both words of a flag are given, '-' wins, but +V over -V; V sets
+  // RC too, which RC and -RC override; EDEBUG sets E, which -E overrides.
+  const uint16_t plus = taken[0], minus = taken[1];
+  uint16_t f = bit(Chain::kVid) | bit(Chain::kRc);
+  if (minus & bit(Chain::kVid)) f = 0;
+  if (plus & bit(Chain::kVid)) f = bit(Chain::kVid) | bit(Chain::kRc);
+  if (edebug) f |= bit(kErrLevel);
+  f = static_cast<uint16_t>((f | plus) & ~(minus & ~bit(Chain::kVid)));
+
+  // The flags of the rules, DRVA to CPU, are also those that switch the
+  // video report off, +E or not.
+  constexpr uint16_t kOthers = bit(Chain::kVid) - 1;
+  if ((f & bit(Chain::kVid)) && commandStrg.len == 0 && (!(f & bit(kErrLevel)) || (f & kOthers))) {
+    f &= static_cast<uint16_t>(~bit(Chain::kVid));
+    if (!(plus & bit(Chain::kRc))) f &= static_cast<uint16_t>(~bit(Chain::kRc));
   }
 
-  if (!o.DO_VID) o.DO_PROMPT = false;
+  if ((f & bit(kErrLevel)) && (f & kOthers)) {
+    uint16_t own = f & kOthers;
+    own &= static_cast<uint16_t>(-own);
+    const char* msg = kConflicts.text;
+    for (uint16_t b = bit(kFirstOwnMsg); b < own && b < bit(Chain::kSys);
+         b = static_cast<uint16_t>(b << 1))
+      while (*msg++ != 0) {
+      }
+    if (own == bit(Chain::kSys)) own = bit(Chain::kCpu);
+    constexpr uint16_t kChain = bit(Chain::kLength) - 1;
+    const uint16_t later = kChain & static_cast<uint16_t>(-(own << 1));
+    if (f & later) {
+      con.write("\r\nWhen using +E, ");
+      if (msg[0] == '+') con.write("no other options are allowed with ");
+      con.write(msg);
+      con.write("\r\n\r\n");
+    }
+    f &= static_cast<uint16_t>(~later);
+  }
+  if (!(f & bit(Chain::kVid))) f &= static_cast<uint16_t>(~bit(Chain::kPrompt));
+
+  bool* const flags = &o.DO_DEBUG;
+  for (const uint8_t* a = kFlagAt; a != kFlagAt + kDebug; ++a, f = static_cast<uint16_t>(f >> 1))
+    flags[*a] = f & 1;
+  o.DO_DEBUG = edebug || taken[2] != 0;
+  o.ERRLEVELDEBUG = edebug;
 }
 
 }  // namespace kestrix
