@@ -244,7 +244,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   // occurrence only; EDEBUG, the first where a blank leads it, also starts
   // a longer word, whose rest is a word of its own. What is not taken,
   // blanks left out, is the leftover word.
-  bool edebug = false;
+  uint8_t edebug = 0;      // 1 once taken
   uint16_t taken[3] = {};  // the flags' bits by sign: '+', '-', 'D'
   char* rest = commandStrg.s;
   for (const char* p = line; p != end;) {
@@ -257,7 +257,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
     if (p == nullptr) p = end;
     unsigned n = static_cast<unsigned>(p - w);
     if (!edebug && n >= 6 && __builtin_memcmp(w, "EDEBUG", 6) == 0) {
-      edebug = true;
+      edebug = 1;
       w += 6;
       n -= 6;
     }
@@ -284,9 +284,7 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   // Where both words of a flag are given, '-' wins, but +V over -V; V sets
   // RC too, which RC and -RC override; EDEBUG sets E, which -E overrides.
   const uint16_t plus = taken[0], minus = taken[1];
-  uint16_t f = bit(Chain::kVid) | bit(Chain::kRc);
-  if (minus & bit(Chain::kVid)) f = 0;
-  if (plus & bit(Chain::kVid)) f = bit(Chain::kVid) | bit(Chain::kRc);
+  uint16_t f = (minus & ~plus & bit(Chain::kVid)) ? 0 : bit(Chain::kVid) | bit(Chain::kRc);
   if (edebug) f |= bit(kErrLevel);
   f = static_cast<uint16_t>((f | plus) & ~(minus & ~bit(Chain::kVid)));
 
@@ -319,11 +317,12 @@ void CHECK(const Args& args, Options& o, ST80& commandStrg, TextChannel& con) {
   }
   if (!(f & bit(Chain::kVid))) f &= static_cast<uint16_t>(~bit(Chain::kPrompt));
 
-  bool* const flags = &o.DO_DEBUG;
+  uint8_t* const flags = reinterpret_cast<uint8_t*>(&o);  // the bools, each 0 or 1
   for (const uint8_t* a = kFlagAt; a != kFlagAt + kDebug; ++a, f = static_cast<uint16_t>(f >> 1))
     flags[*a] = f & 1;
-  o.DO_DEBUG = edebug || taken[2] != 0;
-  o.ERRLEVELDEBUG = edebug;
+  // DEBUG's bit is bit 0.
+  flags[offsetof(Options, DO_DEBUG)] = static_cast<uint8_t>(edebug | taken[2]);
+  flags[offsetof(Options, ERRLEVELDEBUG)] = edebug;
 }
 
 }  // namespace kestrix
