@@ -36,10 +36,12 @@ struct Program {
   Runtime rt;
   Qwik qwik;
   TextChannel con;
-  Options o;
+  // Not initialised here: CHECK sets every flag before anything reads one.
+  union {
+    Options o;
+  };
   Report rep;
   ST80 commandStrg;
-  ST20 vidVariable;
   uint16_t errLevel = 0;
   EnvCopy masterCopy;
   ENVREC env;
@@ -90,15 +92,17 @@ void Program::storeEnvSpace(unsigned passes) {
 
 // A name holding "=" could never be read back: DOS splits a string at its
 // first "=". Such a name is refused with a message, not stored.
-bool holdsEquals(const ST20& name) { return __builtin_memchr(name.s, '=', name.len) != nullptr; }
+bool holdsEquals(const ST255& name) { return __builtin_memchr(name.s, '=', name.len) != nullptr; }
 
 void Program::writeVariables() {
-  vidVariable = commandStrg;
   if (env.ENVSEG == 0) {
     rt.output.writeln("Can't find master environment.");
     return;
   }
   if (o.DO_VID) {
+    // The name of the video type's variable: the leftover word, cut at 20.
+    ST255 vidVariable;
+    vidVariable.assign(commandStrg.s, commandStrg.len > ST20::kMax ? ST20::kMax : commandStrg.len);
     if (holdsEquals(vidVariable)) {
       rt.output.writeln();
       rt.output.writeln(kBadName);
@@ -158,7 +162,6 @@ void Program::run() {
   con.assignConsole();
   con.rewrite();
 
-  vidVariable.clear();
   Args args = Args::fromPsp(rt.pc);
   noPause = args.firstWordIs("NP");
   CHECK(args, o, commandStrg, con);
