@@ -73,37 +73,35 @@ bool TextChannel::flushBuffer() {
 
 bool TextChannel::send(const char* p, unsigned n) {
   if (n == 0) return true;
-  if (console_) {
-    con_.write(p, static_cast<uint16_t>(n));
-    return true;
-  }
-  uint16_t written = 0;
-  uint16_t err = dosWrite(con_.pc, handle_, p, static_cast<uint16_t>(n), written);
-  return err == 0 && written == n;
+  // A failed write reports 0 bytes written.
+  uint16_t written;
+  dosWrite(con_.pc, handle_, p, static_cast<uint16_t>(n), written);
+  return written == n;
 }
 
-void TextChannel::put(const char* p, unsigned n) {
-  // A piece as large as the buffer goes out whole, behind what is buffered.
-  if (n >= sizeof buf_) {
-    if (!flushBuffer() || !send(p, n)) runtimeError(con_, kErrDiskWrite);
-    return;
-  }
-  while (n > 0) {
-    if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
-    unsigned room = sizeof buf_ - used_;
-    unsigned k = n < room ? n : room;
-    __builtin_memcpy(buf_ + used_, p, k);
-    used_ = static_cast<uint8_t>(used_ + k);
-    p += k;
-    n -= k;
-  }
-}
-
+// The console shows text at once, so nothing of it is ever buffered. A
+// DOS handle gets whole lines: its buffer is written out at a line end and
+// when it is full; a piece as large as the buffer goes out whole, behind
+// what is buffered.
 void TextChannel::write(const char* p, unsigned n) {
   if (!open_) runtimeError(con_, kErrNotOpen);
-  put(p, n);
-  // The console shows text at once; a DOS handle gets whole lines.
-  if (console_ || (n > 0 && p[n - 1] == '\n')) flush();
+  if (console_) {
+    con_.write(p, static_cast<uint16_t>(n));
+    return;
+  }
+  bool ok;
+  if (n >= sizeof buf_) {
+    ok = flushBuffer() && send(p, n);
+  } else {
+    char c = 0;
+    for (const char* const end = p + n; p != end;) {
+      if (used_ == sizeof buf_ && !flushBuffer()) runtimeError(con_, kErrDiskWrite);
+      c = *p++;
+      buf_[used_++] = c;
+    }
+    ok = c != '\n' || flushBuffer();
+  }
+  if (!ok) runtimeError(con_, kErrDiskWrite);
 }
 
 void TextChannel::flush() {

@@ -56,7 +56,6 @@ class TextChannel {
   void flushQuietly();
 
  private:
-  void put(const char* p, unsigned n);
   bool flushBuffer();                    // false on a failed write
   bool send(const char* p, unsigned n);  // writes out at once; false on a failed write
 
