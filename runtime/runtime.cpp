@@ -134,14 +134,14 @@ void Runtime::start() {
   Regs r;
   r.ah = 0x0F;  // get current video mode
   pc.intr(0x10, r);
-  uint8_t mode = r.al & 0x7F;
+  const uint8_t mode = r.al & 0x7F;
   if (mode > 3 && mode != 7) {
     const uint8_t info = pc.peekb(Bda::kSegment, Bda::kEgaInfo);
     pc.pokeb(Bda::kSegment, Bda::kEgaInfo,
              static_cast<uint8_t>(info & ~Bda::kEgaNoCursorEmulation));
-    Regs s;
-    s.ax = 0x0003;  // set mode 3: 80 x 25 colour text
-    pc.intr(0x10, s);
+    r = Regs();
+    r.ax = 0x0003;  // set mode 3: 80 x 25 colour text
+    pc.intr(0x10, r);
   }
   output.assignConsole();
   output.rewrite();
