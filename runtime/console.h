@@ -20,7 +20,7 @@ class Console {
 
   // Writes text at the cursor in the current attribute: CR, LF and BS move
   // the cursor, BEL beeps, other bytes are shown; a full row wraps and a
-  // line end on the bottom row scrolls the screen up.
+  // line end on the bottom row scrolls the screen up. No text, no BIOS call.
   void write(const char* p, uint16_t n);
   uint8_t row();                          // the cursor's row, 0-based
   uint8_t columns();                      // the screen's width

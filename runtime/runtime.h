@@ -57,7 +57,7 @@ class TextChannel {
 
  private:
   bool flushBuffer();                    // false on a failed write
-  bool send(const char* p, unsigned n);  // writes out at once; false on a failed write
+  bool send(const char* p, unsigned n);  // to the DOS handle at once; false on a failed write
 
   Console& con_;
   bool console_ = true;
