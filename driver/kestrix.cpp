@@ -36,10 +36,7 @@ struct Program {
   Runtime rt;
   Qwik qwik;
   TextChannel con;
-  // Not initialised here: CHECK sets every flag before anything reads one.
-  union {
-    Options o;
-  };
+  Options o;
   Report rep;
   ST80 commandStrg;
   uint16_t errLevel = 0;
