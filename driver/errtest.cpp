@@ -2,57 +2,74 @@
 
 namespace kestrix {
 
-namespace {
-
-// Value of a hexadecimal digit, or -1.
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
-  value = 0;
-  unsigned i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Decimal, or hexadecimal after "$": the magnitude is built unsigned, a
-  // digit taken only after a magnitude of at most `most`, so that no step
-  // can overflow; a decimal one must leave it within 7FFFFFFFh.
-  unsigned base = 10;
-  uint32_t most = 214748364u;
-  if (i < n && text[i] == '$') {
+  const char* p = text;
+  const char* const end = text + n;
+  // The character at p, or 0 past the end (for the blanks, the sign and
+  // the "$", none of which is 0).
+  auto peek = [&p, end] { return p != end ? *p : '\0'; };
+  while (peek() == ' ') ++p;
+  // The sign as a mask: 0 for "+" or none, FFFFh for "-"; the value is the
+  // magnitude times m:(m | 1), i.e. 1 or -1.
+  uint16_t m = 0;
+  const char sign = peek();
+  if (sign == '+' || sign == '-') {
+    if (sign == '-') m = 0xFFFF;
+    ++p;
+  }
+  // Decimal, or hexadecimal after "$". A digit is taken only after a
+  // magnitude below 10000000h, so that no step leaves 32 bits, and only if
+  // the new magnitude's high word is at most `most`: within 7FFFFFFFh for
+  // decimal, anything for hexadecimal.
+  uint16_t base = 10;
+  uint16_t most = 0x7FFF;
+  if (peek() == '$') {
     base = 16;
-    most = 0x0FFFFFFFu;
-    ++i;
+    most = 0xFFFF;
+    ++p;
   }
+  bool seen = false;
   uint32_t v = 0;
-  const unsigned first = i;
-  for (; i < n; ++i) {
-    const int d = hexDigit(text[i]);
-    if (d < 0 || static_cast<unsigned>(d) >= base || v > most) break;
-    v = v * base + static_cast<uint32_t>(d);
-    if (v > 0x7FFFFFFFu && base == 10) break;
+  for (;; ++p) {
+    if (p == end) {
+      if (!seen) break;
+      value = static_cast<int32_t>(v * ((static_cast<uint32_t>(m) << 16) | (m | 1u)));
+      return 0;
+    }
+    if ((v >> 16) >= 0x1000u) break;
+    uint32_t w = v * base;
+    // The product is made here, before the digit is read: the digit then
+    // need not be kept across the multiplication.
+    __asm__("" : "+r"(w));
+    // 0 to 9 for "0" to "9", 10 to 15 for "A" to "F" and "a" to "f", 16 or
+    // more for anything else: above "9", (c - 1) | 20h is 60h to 65h for
+    // exactly those letters and above 65h for every other character from
+    // "A" up, below 56h for ":" to "@".
+    const uint16_t c = static_cast<uint8_t>(*p);
+    uint16_t d = c - '0';
+    if (c > '9') d = ((c - 1) | 0x20) - 86;
+    if (d >= base) break;
+    w += d;
+    if ((w >> 16) > most) break;
+    v = w;
+    seen = true;
   }
-  if (i < n || i == first) return static_cast<uint16_t>(i + 1);
-  if (negative) v = 0u - v;
-  value = static_cast<int32_t>(v);
-  return 0;
+  value = 0;
+  return static_cast<uint16_t>(p - text + 1);
 }
 
 void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel) {
   ST80& s = commandStrg;
   // The number's text starts at `start`: where the first slash stood, once
-  // the slash and the blanks behind it are gone, or at the beginning.
+  // the slash and the blanks behind it are gone (never the last character),
+  // or at the beginning.
   unsigned start = 0;
-  if (const void* slash = __builtin_memchr(s.s, '/', s.len)) {
-    start = static_cast<unsigned>(static_cast<const char*>(slash) - s.s);
-    while (start + 1 < unsigned(s.len) - 1 && s[start + 1] == ' ') s.erase(start + 1);
-    s.erase(start);
+  if (const void* found = __builtin_memchr(s.s, '/', s.len)) {
+    const char* const slash = static_cast<const char*>(found);
+    const char* q = slash + 1;
+    while (q < s.s + s.len - 1 && *q == ' ') ++q;
+    start = static_cast<unsigned>(slash - s.s);
+    s.erase(start, static_cast<unsigned>(q - slash));
   }
 
   // Drop the character that stopped the conversion and read again; a
