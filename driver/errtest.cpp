@@ -49,9 +49,10 @@ uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
     uint16_t d = c - '0';
     if (c > '9') d = ((c - 1) | 0x20) - 86;
     if (d >= base) break;
-    w += d;
-    if ((w >> 16) > most) break;
-    v = w;
+    const uint16_t lo = static_cast<uint16_t>(w) + d;
+    const uint16_t hi = static_cast<uint16_t>(w >> 16) + (lo < d ? 1 : 0);
+    if (hi > most) break;
+    v = (static_cast<uint32_t>(hi) << 16) | lo;
     seen = true;
   }
   value = 0;
@@ -64,12 +65,13 @@ void GETERRLEVELPARAMS(ST80& commandStrg, uint16_t& errorLevel) {
   // the slash and the blanks behind it are gone (never the last character),
   // or at the beginning.
   unsigned start = 0;
-  if (const void* found = __builtin_memchr(s.s, '/', s.len)) {
-    const char* const slash = static_cast<const char*>(found);
-    const char* q = slash + 1;
-    while (q < s.s + s.len - 1 && *q == ' ') ++q;
-    start = static_cast<unsigned>(slash - s.s);
-    s.erase(start, static_cast<unsigned>(q - slash));
+  while (start < s.len && s.s[start] != '/') ++start;
+  if (start < s.len) {
+    unsigned k = 1;
+    while (start + k < s.len - 1u && s.s[start + k] == ' ') ++k;
+    s.erase(start, k);
+  } else {
+    start = 0;
   }
 
   // Drop the character that stopped the conversion and read again; a
