@@ -42,13 +42,15 @@ uint16_t convertNumber(const char* text, unsigned n, int32_t& value) {
     // need not be kept across the multiplication.
     __asm__("" : "+r"(w));
     // 0 to 9 for "0" to "9", 10 to 15 for "A" to "F" and "a" to "f", 16 or
-    // more for anything else: above "9", (c - 1) | 20h is 60h to 65h for
-    // exactly those letters and above 65h for every other character from
-    // "A" up, below 56h for ":" to "@".
+    // more for anything else. Above "9", (c - 1) | 20h is 60h to 65h for
+    // exactly those letters, above 65h for every other character from "A"
+    // up, and below 56h for ":" to "@", where d wraps round as it does
+    // below "0".
     const uint16_t c = static_cast<uint8_t>(*p);
     uint16_t d = c - '0';
     if (c > '9') d = ((c - 1) | 0x20) - 86;
     if (d >= base) break;
+    // The digit added to the low word, its carry to the high word.
     const uint16_t lo = static_cast<uint16_t>(w) + d;
     const uint16_t hi = static_cast<uint16_t>(w >> 16) + (lo < d ? 1 : 0);
     if (hi > most) break;
