@@ -49,6 +49,12 @@ void getCpuId(Platform& pc, Qwik& q) {
 
 }  // namespace
 
+void setText(ST20& s, const uint8_t* texts, uint8_t i) {
+  // The length byte and the characters in one move.
+  const uint8_t* t = texts + texts[i];
+  __builtin_memcpy(static_cast<void*>(&s), t, t[0] + 1u);
+}
+
 void initQwik(Platform& pc, Qwik& q) {
   q.SUBMODELID = 0;
   q.FIRSTQINIT = true;

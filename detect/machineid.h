@@ -12,6 +12,43 @@
 
 namespace kestrix {
 
+// Texts packed for the report strings: Count offset bytes, then each text as
+// its length byte and its characters (the layout of an ST20); text i lies at
+// offset bytes[i] from the start. Built at compile time from a list of
+// C strings, of which nothing else reaches the program.
+template <unsigned Count, unsigned Size>
+struct PackedTexts {
+  static_assert(Count + Size <= 256, "offsets are bytes");
+  uint8_t bytes[Count + Size];
+};
+
+template <unsigned Count>
+constexpr unsigned packedSize(const char* const (&texts)[Count]) {
+  unsigned n = 0;
+  for (const char* t : texts) {
+    while (*t++ != 0) ++n;
+    ++n;
+  }
+  return n;
+}
+
+template <unsigned Count, unsigned Size>
+constexpr PackedTexts<Count, Size> packTexts(const char* const (&texts)[Count]) {
+  PackedTexts<Count, Size> p{};
+  unsigned at = Count;
+  for (unsigned i = 0; i < Count; ++i) {
+    p.bytes[i] = static_cast<uint8_t>(at);
+    unsigned n = 0;
+    for (const char* t = texts[i]; *t != 0; ++t) p.bytes[at + 1 + n++] = static_cast<uint8_t>(*t);
+    p.bytes[at] = static_cast<uint8_t>(n);
+    at += n + 1;
+  }
+  return p;
+}
+
+// `s` becomes text i of the packed `texts`.
+void setText(ST20& s, const uint8_t* texts, uint8_t i);
+
 // Start-up of the detection: SUBMODELID 0, FIRSTQINIT, QINIT, the processor
 // test.
 void initQwik(Platform& pc, Qwik& q);

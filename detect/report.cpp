@@ -8,54 +8,29 @@ namespace kestrix {
 
 namespace {
 
-struct VideoName {
-  const char* longName;
-  const char* shortName;
-  uint8_t code;
-};
-
+// The video codes 1 to 26, each naming one display: the long names and, in
+// the same order, the short names of +S.
 // clang-format off
-// Display combination codes 00h to 0Ch; 0Dh to FEh and FFh follow below.
-constexpr VideoName kDisplayCodes[] = {
-    {"NODISPLAY",  "NONE", 1},   // 00h
-    {"MDAMONO",    "MDA",  2},
-    {"CGACOLOR",   "CGA",  3},
-    {"DCC3",       "3",    4},
-    {"EGACOLOR",   "EGAC", 5},
-    {"EGAMONO",    "EGAM", 6},
-    {"PGCCOLOR",   "PGCC", 7},
-    {"VGAMONO",    "VGAM", 8},
-    {"VGACOLOR",   "VGAC", 9},
-    {"DCC9-DCC10", "9-10", 10},  // 09h
-    {"DCC9-DCC10", "9-10", 10},  // 0Ah
-    {"MCGAMONO",   "MCGM", 11},
-    {"MCGACOLOR",  "MCGC", 12},  // 0Ch
+constexpr const char* kLongList[] = {
+    "NODISPLAY", "MDAMONO", "CGACOLOR", "DCC3", "EGACOLOR", "EGAMONO",       // 1-6
+    "PGCCOLOR", "VGAMONO", "VGACOLOR", "DCC9-DCC10", "MCGAMONO", "MCGACOLOR", // 7-12
+    "NA", "5151-5272", "3295", "5279", "5379-C01", "5379-M01",               // 13-18
+    "LCD", "CGA-LCD", "MONO-LCD", "HGCMONO", "HGCPLUS", "HERCINCOLOR",       // 19-24
+    "UNKNOWN", "CGABW",                                                      // 25-26
 };
-constexpr VideoName kUnlisted = {"NA",      "NA",   13};
-constexpr VideoName kUnknown  = {"UNKNOWN", "UNKN", 25};
-
-// HERCMODEL, for a monochrome display without the display combination code.
-constexpr VideoName kHercules[] = {
-    {"MDAMONO",     "MDA",  2},   // NOHERC
-    {"HGCMONO",     "HGCM", 22},
-    {"HGCPLUS",     "HGCP", 23},
-    {"HERCINCOLOR", "HGCC", 24},
+constexpr const char* kShortList[] = {
+    "NONE", "MDA", "CGA", "3", "EGAC", "EGAM",
+    "PGCC", "VGAM", "VGAC", "9-10", "MCGM", "MCGC",
+    "NA", "5151", "3295", "5279", "379C", "379M",
+    "LCD", "CGAL", "MONL", "HGCM", "HGCP", "HGCC",
+    "UNKN", "CGAB",
 };
-
-// The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the codes
-// it does not name (07h: a PC running the 3270 Workstation Program) are NA.
-constexpr VideoName k3270[] = {
-    {"5151-5272", "5151", 14},  // 00h
-    {"3295",      "3295", 15},
-    {"5151-5272", "5151", 14},
-    {"5279",      "5279", 16},
-    {"5379-C01",  "379C", 17},
-    {"5379-M01",  "379M", 18},  // 05h
-};
-
-constexpr VideoName kCgaMulti  = {"CGACOLOR", "CGA",  3};
-constexpr VideoName kCgaSingle = {"CGABW",    "CGAB", 26};
 // clang-format on
+constexpr auto kLongNames = packTexts<26, packedSize(kLongList)>(kLongList);
+constexpr auto kShortNames = packTexts<26, packedSize(kShortList)>(kShortList);
+
+const uint16_t kUnlisted = 13;  // NA
+const uint16_t kUnknown = 25;
 
 // The CGA monitor question of +P; the key comes from the keyboard, not from
 // standard input, and only M or S (either case) answers it.
@@ -79,36 +54,41 @@ char askMonitor(Runtime& rt) {
   return mode;
 }
 
-// The display combination code table; code 01h goes to the Hercules table
-// when `hercules` is set.
-const VideoName& byDisplayCode(Runtime& rt, const Qwik& q, const Options& o, bool hercules) {
+// The video code from the display combination code; code 01h is a
+// Hercules card's when `hercules` is set.
+uint16_t byDisplayCode(Runtime& rt, const Qwik& q, const Options& o, bool hercules) {
   const uint8_t code = q.ACTIVEDISPDEV;
-  if (code == MDAMONO && hercules)
-    return q.HERCMODEL <= HERCINCOLOR ? kHercules[q.HERCMODEL] : kHercules[0];
-  if (code == CGACOLOR && o.DO_PROMPT) return askMonitor(rt) == 'S' ? kCgaSingle : kCgaMulti;
-  if (code < sizeof kDisplayCodes / sizeof kDisplayCodes[0]) return kDisplayCodes[code];
+  if (code == MDAMONO && hercules) {
+    // HGCMONO to HERCINCOLOR are 22 to 24; no card (or no model known) is
+    // the plain MDAMONO.
+    const uint8_t h = q.HERCMODEL;
+    return static_cast<uint8_t>(h - 1) < HERCINCOLOR ? static_cast<uint16_t>(h + 21) : 2;
+  }
+  if (code == CGACOLOR && o.DO_PROMPT) return askMonitor(rt) == 'S' ? 26 : 3;  // CGABW, CGACOLOR
+  // 00h to 08h are 1 to 9; 09h and 0Ah both DCC9-DCC10 (10), 0Bh and 0Ch 11
+  // and 12.
+  if (code <= 0x0C) return code < 0x0A ? code + 1 : code;
   return code == UNKNOWNDISPLAY ? kUnknown : kUnlisted;
 }
 
-const VideoName& classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
+uint16_t classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
   if (q.HAVEPS2) return byDisplayCode(rt, q, o, false);
   if (q.HAVE3270) {
+    // The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the
+    // codes it does not name (07h: a PC running the 3270 Workstation
+    // Program) are NA.
+    static constexpr uint8_t k3270[] = {14, 15, 14, 16, 17, 18};
     const uint8_t code = q.ACTIVEDISPDEV3270;
-    if (code < sizeof k3270 / sizeof k3270[0]) return k3270[code];
+    if (code < sizeof k3270) return k3270[code];
     return code == 0xFF ? kUnknown : kUnlisted;
   }
-  if (q.ALTDISPDEVPCC != 0) {
-    static constexpr VideoName kLcd = {"LCD", "LCD", 19};
-    static constexpr VideoName kCgaLcd = {"CGA-LCD", "CGAL", 20};
-    static constexpr VideoName kMonoLcd = {"MONO-LCD", "MONL", 21};
-    switch (q.ALTDISPDEVPCC) {
-      case 0x5140: return kLcd;
-      case 0x5153: return kCgaLcd;
-      case 0x5151: return kMonoLcd;
-      default: return kUnlisted;  // a display word the Convertible does not name
-    }
+  switch (q.ALTDISPDEVPCC) {
+    case 0: return byDisplayCode(rt, q, o, true);
+    case 0x5140: return 19;     // LCD
+    case 0x5153: return 20;     // CGA-LCD
+    case 0x5151: return 21;     // MONO-LCD
+    default: return kUnlisted;  // a display word the Convertible does not name
   }
-  return byDisplayCode(rt, q, o, true);
 }
 
 // ROWSTR and COLSTR always; with +RC the 40-column and the neither-25-nor-80
@@ -128,10 +108,10 @@ void getRowCol(GetContext& c) {
 void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& errLevel) {
   GetContext c{rt.pc, q, o, rep, errLevel};
 
-  const VideoName& video = classifyVideo(rt, q, o);
-  rep.VIDEOTYPE = o.DO_SHORT ? video.shortName : video.longName;
-  errLevel = video.code;
-  if (!o.DO_VID) errLevel = 0;
+  const uint16_t video = classifyVideo(rt, q, o);
+  setText(rep.VIDEOTYPE, o.DO_SHORT ? kShortNames.bytes : kLongNames.bytes,
+          static_cast<uint8_t>(video - 1));
+  errLevel = o.DO_VID ? video : 0;
 
   getRowCol(c);
   GET_SYSTEM_VAR(c);
