@@ -7,34 +7,35 @@ namespace kestrix {
 
 namespace {
 
-struct ModelName {
-  uint8_t model;
-  int16_t submodel;  // -1: any
-  const char* name;
-  uint8_t code;
+// Model byte and submodel, first match wins; entry i is SYSTYPE code i + 1
+// and text i. Only the models with a configuration table (FCh, FAh, F8h)
+// look at the submodel. Entry 3 never matches (model FFh has matched before
+// it): code 4 names no model.
+struct Model {
+  uint8_t model, submodel;
 };
-
-// Model byte and submodel, first match wins.
 // clang-format off
-constexpr ModelName kModels[] = {
-    {0xFF, -1, "PC", 1},
-    {0xFE, -1, "XT", 2},
-    {0xFD, -1, "PC-JR", 3},
+constexpr Model kModels[] = {
+    {0xFF, 0}, {0xFE, 0}, {0xFD, 0}, {0xFF, 0},
     // An AT whose BIOS has no configuration table keeps submodel 0.
-    {0xFC, 0x00, "AT-6M-85", 5},
-    {0xFC, 0x01, "AT", 6},
-    {0xFC, 0x02, "XT-286", 7},
-    {0xFC, 0x04, "PS2-M50", 8},
-    {0xFC, 0x05, "PS2-M60", 9},
-    {0xFB, -1, "XT-256-640", 10},
-    {0xFA, 0x00, "PS2-M30", 11},
-    {0xFA, 0x01, "PS2-M25", 12},
-    {0xF9, -1, "PC-CONV", 13},
-    {0xF8, 0x09, "PS2-M70-16M", 14},
-    {0xF8, 0x00, "PS2-M80-16M", 15},
-    {0xF8, 0x04, "PS2-M80-20M", 16},
+    {0xFC, 0x00}, {0xFC, 0x01}, {0xFC, 0x02}, {0xFC, 0x04}, {0xFC, 0x05},
+    {0xFB, 0}, {0xFA, 0x00}, {0xFA, 0x01}, {0xF9, 0},
+    {0xF8, 0x09}, {0xF8, 0x00}, {0xF8, 0x04},
+};
+const uint8_t kModelCount = sizeof kModels / sizeof kModels[0];
+
+// The model names, the processor classes (from text kCpuText on) and the
+// keyboards (kKbdText + 1 to + 3).
+constexpr const char* kTextList[] = {
+    "PC", "XT", "PC-JR", "", "AT-6M-85", "AT", "XT-286", "PS2-M50", "PS2-M60",
+    "XT-256-640", "PS2-M30", "PS2-M25", "PC-CONV", "PS2-M70-16M", "PS2-M80-16M", "PS2-M80-20M",
+    "8088_86", "80186", "80286", "80386",
+    "83", "AT", "ENH",
 };
 // clang-format on
+constexpr auto kTexts = packTexts<23, packedSize(kTextList)>(kTextList);
+const uint8_t kCpuText = kModelCount;
+const uint8_t kKbdText = kCpuText + 4 - 1;
 
 // 8086/8088/80186 keep flag bits 12 to 15 set; the 80286 in real mode keeps
 // bits 12 to 14 clear; the 80386 lets them be set.
@@ -49,7 +50,7 @@ void getCpuId(Platform& pc, Qwik& q) {
 
 }  // namespace
 
-void setText(ST20& s, const uint8_t* texts, uint8_t i) {
+__attribute__((noinline)) void setText(ST20& s, const uint8_t* texts, uint16_t i) {
   // The length byte and the characters in one move.
   const uint8_t* t = texts + texts[i];
   __builtin_memcpy(static_cast<void*>(&s), t, t[0] + 1u);
@@ -75,40 +76,46 @@ void GETSUBMODELID(Platform& pc, Qwik& q) {
   q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kSubmodel));
 }
 
+// `s` becomes a, `sep` and b ("252-3", "6.22").
+void setPair(ST20& s, uint16_t a, char sep, uint16_t b) {
+  setUnsigned(s, a);
+  s.append(sep);
+  appendUnsigned(s, b);
+}
+
 void GET_SYSTEM_VAR(GetContext& c) {
-  c.rep.SYSTYPE.clear();
-  uint16_t err = 0;
   GETSUBMODELID(c.pc, c.q);
   const uint8_t id = c.q.SYSTEMID, sub = c.q.SUBMODELID;
-  for (const ModelName& m : kModels) {
-    if (m.model == id && (m.submodel < 0 || m.submodel == sub)) {
-      c.rep.SYSTYPE = m.name;
-      err = m.code;
+  const bool anySub = !(id == 0xFC || id == 0xFA || id == 0xF8);
+  uint16_t err = 0;
+  for (uint8_t i = 0; i < kModelCount; ++i) {
+    const Model& m = kModels[i];
+    if (m.model == id && (anySub || m.submodel == sub)) {
+      setText(c.rep.SYSTYPE, kTexts.bytes, i);
+      err = i + 1;
       break;
     }
   }
   if (err == 0) {
-    // Unlisted: the model byte, and for the table-bearing models FCh, FAh
-    // and F8h also the submodel ("252-3").
-    setUnsigned(c.rep.SYSTYPE, id);
-    if (id == 0xFC || id == 0xFA || id == 0xF8) {
-      c.rep.SYSTYPE.append('-');
-      appendUnsigned(c.rep.SYSTYPE, sub);
-    }
+    // Unlisted: the model byte, and for a model with a configuration table
+    // also the submodel ("252-3").
+    if (anySub)
+      setUnsigned(c.rep.SYSTYPE, id);
+    else
+      setPair(c.rep.SYSTYPE, id, '-', sub);
     err = 17;
   }
   if (c.o.DO_SYS) c.errLevel = err;
 }
 
 void GET_CPU_VAR(GetContext& c) {
-  static constexpr const char* kNames[] = {"8088_86", "80186", "80286", "80386"};
-  uint16_t err;
-  if (c.q.CPUID <= CPU80386) {
-    c.rep.CPUTYPE = kNames[c.q.CPUID];
-    err = static_cast<uint16_t>(c.q.CPUID * 30);
+  const uint8_t id = c.q.CPUID;
+  uint16_t err = 120;
+  if (id <= CPU80386) {
+    setText(c.rep.CPUTYPE, kTexts.bytes, kCpuText + id);
+    err = static_cast<uint16_t>(id * 30);
   } else {
-    setUnsigned(c.rep.CPUTYPE, c.q.CPUID);
-    err = 120;
+    setUnsigned(c.rep.CPUTYPE, id);
   }
   if (c.o.DO_CPU) c.errLevel = static_cast<uint16_t>(c.errLevel + err);
 }
@@ -117,27 +124,16 @@ void GET_DOS_VER(GetContext& c) {
   Regs r;
   r.ah = 0x30;
   c.pc.intr(0x21, r);
-  const uint16_t num = r.ax;
-  const uint8_t major = num & 0xFF, minor = num >> 8;
-  setUnsigned(c.rep.DOSVER, major);
-  c.rep.DOSVER.append('.');
-  appendUnsigned(c.rep.DOSVER, minor);
+  const uint8_t major = r.al, minor = r.ah;
+  setPair(c.rep.DOSVER, major, '.', minor);
   if (c.o.DO_ERRLEVEL && c.o.DO_VER) c.errLevel = static_cast<uint16_t>(major * 10 + minor / 10);
 }
 
 void GET_KBD_TYPE(GetContext& c) {
   const uint8_t kbdByte = c.pc.peekb(Bda::kSegment, Bda::kKbdFlags3);
-  uint16_t err;
-  if (kbdByte & Bda::kEnhancedKeyboard) {
-    c.rep.KBDTYPE = "ENH";
-    err = 3;
-  } else if (kbdByte != 0) {
-    c.rep.KBDTYPE = "AT";
-    err = 2;
-  } else {
-    c.rep.KBDTYPE = "83";
-    err = 1;
-  }
+  // 83 keys (no flags), AT, or enhanced
+  const uint16_t err = (kbdByte & Bda::kEnhancedKeyboard) ? 3 : kbdByte != 0 ? 2 : 1;
+  setText(c.rep.KBDTYPE, kTexts.bytes, kKbdText + err);
   if (c.o.DO_KBD) c.errLevel = err;
 }
 

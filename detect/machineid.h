@@ -13,23 +13,37 @@
 namespace kestrix {
 
 // Texts packed for the report strings: Count offset bytes, then each text as
-// its length byte and its characters (the layout of an ST20); text i lies at
-// offset bytes[i] from the start. Built at compile time from a list of
-// C strings, of which nothing else reaches the program.
+// its length byte and its characters (the layout of an ST20), a text that
+// comes twice stored once; text i lies at offset bytes[i] from the start.
+// Built at compile time from a list of C strings, of which nothing else
+// reaches the program.
 template <unsigned Count, unsigned Size>
 struct PackedTexts {
   static_assert(Count + Size <= 256, "offsets are bytes");
   uint8_t bytes[Count + Size];
 };
 
+constexpr unsigned textLength(const char* t) {
+  unsigned n = 0;
+  while (t[n] != 0) ++n;
+  return n;
+}
+
+// The first of texts[0] to texts[i] that reads as texts[i] does.
+constexpr unsigned firstAlike(const char* const* texts, unsigned i) {
+  for (unsigned k = 0;; ++k) {
+    unsigned n = 0;
+    while (texts[k][n] == texts[i][n] && texts[i][n] != 0) ++n;
+    if (texts[k][n] == texts[i][n]) return k;
+  }
+}
+
 template <unsigned Count>
 constexpr unsigned packedSize(const char* const (&texts)[Count]) {
-  unsigned n = 0;
-  for (const char* t : texts) {
-    while (*t++ != 0) ++n;
-    ++n;
-  }
-  return n;
+  unsigned size = 0;
+  for (unsigned i = 0; i < Count; ++i)
+    if (firstAlike(texts, i) == i) size += textLength(texts[i]) + 1;
+  return size;
 }
 
 template <unsigned Count, unsigned Size>
@@ -37,17 +51,22 @@ constexpr PackedTexts<Count, Size> packTexts(const char* const (&texts)[Count]) 
   PackedTexts<Count, Size> p{};
   unsigned at = Count;
   for (unsigned i = 0; i < Count; ++i) {
+    const unsigned k = firstAlike(texts, i);
+    if (k < i) {
+      p.bytes[i] = p.bytes[k];
+      continue;
+    }
     p.bytes[i] = static_cast<uint8_t>(at);
-    unsigned n = 0;
-    for (const char* t = texts[i]; *t != 0; ++t) p.bytes[at + 1 + n++] = static_cast<uint8_t>(*t);
+    const unsigned n = textLength(texts[i]);
     p.bytes[at] = static_cast<uint8_t>(n);
+    for (unsigned j = 0; j < n; ++j) p.bytes[at + 1 + j] = static_cast<uint8_t>(texts[i][j]);
     at += n + 1;
   }
   return p;
 }
 
 // `s` becomes text i of the packed `texts`.
-void setText(ST20& s, const uint8_t* texts, uint8_t i);
+void setText(ST20& s, const uint8_t* texts, uint16_t i);
 
 // Start-up of the detection: SUBMODELID 0, FIRSTQINIT, QINIT, the processor
 // test.

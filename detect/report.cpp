@@ -109,8 +109,7 @@ void GET(Runtime& rt, Qwik& q, const Options& o, Report& rep, uint16_t& errLevel
   GetContext c{rt.pc, q, o, rep, errLevel};
 
   const uint16_t video = classifyVideo(rt, q, o);
-  setText(rep.VIDEOTYPE, o.DO_SHORT ? kShortNames.bytes : kLongNames.bytes,
-          static_cast<uint8_t>(video - 1));
+  setText(rep.VIDEOTYPE, o.DO_SHORT ? kShortNames.bytes : kLongNames.bytes, video - 1);
   errLevel = o.DO_VID ? video : 0;
 
   getRowCol(c);
