@@ -54,41 +54,41 @@ char askMonitor(Runtime& rt) {
   return mode;
 }
 
-// The video code from the display combination code; code 01h is a
-// Hercules card's when `hercules` is set.
-uint16_t byDisplayCode(Runtime& rt, const Qwik& q, const Options& o, bool hercules) {
+// The video code: from the display combination code on a PS/2 (and for
+// the machines that are neither a 3270 PC nor a Convertible, where code 01h
+// is a Hercules card's), from the 3270 PC's display type byte, or from the
+// Convertible's display word.
+uint16_t classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
   const uint8_t code = q.ACTIVEDISPDEV;
-  if (code == MDAMONO && hercules) {
-    // HGCMONO to HERCINCOLOR are 22 to 24; no card (or no model known) is
-    // the plain MDAMONO.
-    const uint8_t h = q.HERCMODEL;
-    return static_cast<uint8_t>(h - 1) < HERCINCOLOR ? static_cast<uint16_t>(h + 21) : 2;
+  if (!q.HAVEPS2) {
+    if (q.HAVE3270) {
+      // The display type byte 00h to 05h; FFh is UNKNOWN, and the codes it
+      // does not name (07h: a PC running the 3270 Workstation Program) are
+      // NA.
+      static constexpr uint8_t k3270[] = {14, 15, 14, 16, 17, 18};
+      const uint8_t type = q.ACTIVEDISPDEV3270;
+      if (type < sizeof k3270) return k3270[type];
+      return type == 0xFF ? kUnknown : kUnlisted;
+    }
+    switch (q.ALTDISPDEVPCC) {
+      case 0: break;
+      case 0x5140: return 19;     // LCD
+      case 0x5153: return 20;     // CGA-LCD
+      case 0x5151: return 21;     // MONO-LCD
+      default: return kUnlisted;  // a display word the Convertible does not name
+    }
+    if (code == MDAMONO) {
+      // HGCMONO to HERCINCOLOR are 22 to 24; no card (or no model known)
+      // is the plain MDAMONO.
+      const uint8_t h = q.HERCMODEL;
+      return static_cast<uint8_t>(h - 1) < HERCINCOLOR ? static_cast<uint16_t>(h + 21) : 2;
+    }
   }
   if (code == CGACOLOR && o.DO_PROMPT) return askMonitor(rt) == 'S' ? 26 : 3;  // CGABW, CGACOLOR
   // 00h to 08h are 1 to 9; 09h and 0Ah both DCC9-DCC10 (10), 0Bh and 0Ch 11
   // and 12.
   if (code <= 0x0C) return code < 0x0A ? code + 1 : code;
   return code == UNKNOWNDISPLAY ? kUnknown : kUnlisted;
-}
-
-uint16_t classifyVideo(Runtime& rt, const Qwik& q, const Options& o) {
-  if (q.HAVEPS2) return byDisplayCode(rt, q, o, false);
-  if (q.HAVE3270) {
-    // The 3270 PC's display type byte 00h to 05h; FFh is UNKNOWN, and the
-    // codes it does not name (07h: a PC running the 3270 Workstation
-    // Program) are NA.
-    static constexpr uint8_t k3270[] = {14, 15, 14, 16, 17, 18};
-    const uint8_t code = q.ACTIVEDISPDEV3270;
-    if (code < sizeof k3270) return k3270[code];
-    return code == 0xFF ? kUnknown : kUnlisted;
-  }
-  switch (q.ALTDISPDEVPCC) {
-    case 0: return byDisplayCode(rt, q, o, true);
-    case 0x5140: return 19;     // LCD
-    case 0x5153: return 20;     // CGA-LCD
-    case 0x5151: return 21;     // MONO-LCD
-    default: return kUnlisted;  // a display word the Convertible does not name
-  }
 }
 
 // ROWSTR and COLSTR always; with +RC the 40-column and the neither-25-nor-80
