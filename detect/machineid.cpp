@@ -38,14 +38,20 @@ const uint8_t kCpuText = kModelCount;
 const uint8_t kKbdText = kCpuText + 4 - 1;
 
 // 8086/8088/80186 keep flag bits 12 to 15 set; the 80286 in real mode keeps
-// bits 12 to 14 clear; the 80386 lets them be set.
+// bits 12 to 14 clear; the 80386 lets them be set. The second probe's
+// answer not 0 makes it the next class up (80186, 80386).
 void getCpuId(Platform& pc, Qwik& q) {
+  uint8_t id = CPU8086;
+  uint16_t more;
   if (pc.flagsProbe(0x0000) & 0x8000) {
     // The 8086 shifts by the whole count; the 80186 masks it to five bits.
-    q.CPUID = pc.shiftProbe(1, 33) == 0 ? CPU8086 : CPU80186;
+    more = pc.shiftProbe(1, 33);
   } else {
-    q.CPUID = (pc.flagsProbe(0x7000) & 0x7000) == 0 ? CPU80286 : CPU80386;
+    id = CPU80286;
+    more = pc.flagsProbe(0x7000) & 0x7000;
   }
+  if (more != 0) ++id;
+  q.CPUID = id;
 }
 
 }  // namespace
@@ -76,10 +82,11 @@ void GETSUBMODELID(Platform& pc, Qwik& q) {
   q.SUBMODELID = pc.peekb(r.es, static_cast<uint16_t>(r.bx + SysConfig::kSubmodel));
 }
 
-// `s` becomes a, `sep` and b ("252-3", "6.22").
+// `s` becomes a, `sep` and b ("252-3", "6.22"); a is a byte's value, so
+// `sep` always fits.
 void setPair(ST20& s, uint16_t a, char sep, uint16_t b) {
   setUnsigned(s, a);
-  s.append(sep);
+  s.s[s.len++] = sep;
   appendUnsigned(s, b);
 }
 
