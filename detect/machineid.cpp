@@ -131,9 +131,10 @@ void GET_DOS_VER(GetContext& c) {
   Regs r;
   r.ah = 0x30;
   c.pc.intr(0x21, r);
-  const uint8_t major = r.al, minor = r.ah;
-  setPair(c.rep.DOSVER, major, '.', minor);
-  if (c.o.DO_ERRLEVEL && c.o.DO_VER) c.errLevel = static_cast<uint16_t>(major * 10 + minor / 10);
+  // AL the major, AH the minor version.
+  setPair(c.rep.DOSVER, r.al, '.', r.ah);
+  if (c.o.DO_ERRLEVEL && c.o.DO_VER)
+    c.errLevel = static_cast<uint16_t>(r.al * 10u + static_cast<uint16_t>(r.ah) / 10u);
 }
 
 void GET_KBD_TYPE(GetContext& c) {
