@@ -122,4 +122,4 @@ add_custom_target(kestrix_com ALL DEPENDS ${KESTRIX_COM})
 # every boot, often from a diskette. (Code, data, the environment copy and the
 # stack must share its 64 KiB segment: the linker script checks that.)
 add_test(NAME com_size COMMAND ${CMAKE_COMMAND} -DFILE=${KESTRIX_COM}
-         -DLIMIT=24064 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)
+         -DLIMIT=20480 -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake)

@@ -146,7 +146,7 @@ def main():
         kind, sym = m.group(1), m.group(2)
         if kind == "bss":
             continue  # not in the file
-        if sym and "kHelpPacked" in sym:
+        if sym and re.search(r"kHelp(LitCode|DistCode|Bits)", sym):
             help_bytes += size
             continue
         if kind in ("text", "start"):
@@ -165,7 +165,7 @@ def main():
         else:
             kinds["initialised data"] += size
 
-    print("KESTRIX.COM: %d bytes (limit 24,064)" % total)
+    print("KESTRIX.COM: %d bytes (limit 20,480)" % total)
     packed = os.path.join(build, "generated", "helptext_packed.cpp")
     chars = re.search(r"kHelpTextSize = (\d+)", open(packed).read()) if os.path.isfile(packed) \
         else None
