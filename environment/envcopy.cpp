@@ -12,8 +12,7 @@ bool EnvCopy::load(Platform& pc, uint16_t seg, uint16_t len) {
   return true;
 }
 
-void EnvCopy::reach(uint16_t end) {
-  if (end <= read_) return;
+void EnvCopy::readTo(uint16_t end) {
   pc_->readBlock(seg_, read_, bytes_ + read_, static_cast<uint16_t>(end - read_));
   read_ = end;
   setView(0, read_);
@@ -61,17 +60,6 @@ void EnvCopy::clear(uint16_t ofs, uint16_t n) {
   if (end <= ofs) return;
   __builtin_memset(bytes_ + ofs, 0, static_cast<uint16_t>(end - ofs));
   changed(ofs, static_cast<uint16_t>(end - ofs));
-}
-
-void EnvCopy::changed(uint16_t ofs, uint16_t n) {
-  const uint16_t end = static_cast<uint16_t>(ofs + n);
-  if (changedFrom_ == changedTo_) {
-    changedFrom_ = ofs;
-    changedTo_ = end;
-    return;
-  }
-  if (ofs < changedFrom_) changedFrom_ = ofs;
-  if (end > changedTo_) changedTo_ = end;
 }
 
 void EnvCopy::flush() {

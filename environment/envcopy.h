@@ -44,8 +44,23 @@ class EnvCopy final : public EnvBlock {
   void clear(uint16_t ofs, uint16_t n) override;
   void bringIntoView(uint16_t ofs) override;
   void copyWithin(uint16_t dst, uint16_t src, uint16_t n) override;
-  void reach(uint16_t end);  // reads the block up to `end`
-  void changed(uint16_t ofs, uint16_t n);
+  // Reads the block up to `end`. It and changed() are inline: called on
+  // every access of a store, a frame of their own cost more than their work.
+  [[gnu::always_inline]] void reach(uint16_t end) {
+    if (end > read_) readTo(end);
+  }
+  void readTo(uint16_t end);
+  // Marks [ofs, ofs + n) as changed.
+  [[gnu::always_inline]] void changed(uint16_t ofs, uint16_t n) {
+    const uint16_t end = static_cast<uint16_t>(ofs + n);
+    if (changedFrom_ == changedTo_) {
+      changedFrom_ = ofs;
+      changedTo_ = end;
+      return;
+    }
+    if (ofs < changedFrom_) changedFrom_ = ofs;
+    if (end > changedTo_) changedTo_ = end;
+  }
   void flush();  // writes back the changed bytes
 
   uint8_t* bytes_;
