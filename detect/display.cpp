@@ -71,12 +71,7 @@ void checkHerc(Platform& pc, Qwik& q) {
 
 // Everything up to the row count.
 void detect(Platform& pc, Qwik& q) {
-  // video() sets every register before each call: the record starts unset.
-  union Unset {
-    Unset() {}
-    Regs r;
-  } unset;
-  Regs& v = unset.r;
+  Regs v;
   video(pc, 0x0F00, v);  // current video mode
   q.QVIDEOMODE = v.al & 0x7F;
   q.CRTCOLS = v.ah;
