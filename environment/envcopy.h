@@ -44,8 +44,9 @@ class EnvCopy final : public EnvBlock {
   void clear(uint16_t ofs, uint16_t n) override;
   void bringIntoView(uint16_t ofs) override;
   void copyWithin(uint16_t dst, uint16_t src, uint16_t n) override;
-  // Reads the block up to `end`. It and changed() are inline: called on
-  // every access of a store, a frame of their own cost more than their work.
+  // Reads the block up to `end`. It and changed() are inline: they run on
+  // every access of a store, and a frame of their own would cost more than
+  // their work.
   [[gnu::always_inline]] void reach(uint16_t end) {
     if (end > read_) readTo(end);
   }
