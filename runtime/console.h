@@ -31,7 +31,7 @@ class Console {
   uint8_t attr = 0x07;  // the current attribute
 
  private:
-  uint16_t cursor();           // DH the row, DL the column
+  void cursor(uint8_t& col, uint8_t& row);
   void scrollUp(uint8_t top);  // the rows from `top` down, by one
 };
 
