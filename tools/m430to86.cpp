@@ -308,12 +308,17 @@ struct Function {
 // Registers that live in memory, in a function's frame.
 bool inFrame(int r) { return (r >= 4 && r <= 9) || r == 11; }
 
+// Whether `expr` is a number as a whole; `v` gets its value.
+bool numberIn(const std::string& expr, long& v) {
+  char* end = nullptr;
+  v = std::strtol(expr.c_str(), &end, 0);
+  return end != expr.c_str() && *end == 0;
+}
+
 // A word operand #N with N a number, or -1.
 long constantOf(const Operand& o) {
-  if (o.kind != Operand::kImm) return -1;
-  char* end = nullptr;
-  const long v = std::strtol(o.expr.c_str(), &end, 0);
-  return end != o.expr.c_str() && *end == 0 && v >= 0 ? v : -1;
+  long v = -1;
+  return o.kind == Operand::kImm && numberIn(o.expr, v) && v >= 0 ? v : -1;
 }
 
 // Whether r1 is the word written by `in` (its last operand).
@@ -350,6 +355,7 @@ void frame(Function& f, const std::vector<Insn>& code) {
   }
   f.framed = framable && (f.needsFrame || stack || f.locals != 0);
 }
+
 // Functions begin at a label that is not local (".L...").
 std::vector<Function> functionsOf(const std::vector<Insn>& code) {
   std::vector<Function> all;
@@ -607,9 +613,8 @@ class Translator {
   }
 
   static bool isNumber(const std::string& expr) {
-    char* end = nullptr;
-    std::strtol(expr.c_str(), &end, 0);
-    return end != expr.c_str() && *end == 0;
+    long v;
+    return numberIn(expr, v);
   }
 
   // ---------------------------------------------------- the forms' code
@@ -1196,8 +1201,8 @@ class Translator {
   }
 
   static std::string complement(const std::string& expr, bool byte) {
-    if (!isNumber(expr)) throw Refusal("BIC of a symbolic value");
-    const long v = std::strtol(expr.c_str(), nullptr, 0);
+    long v;
+    if (!numberIn(expr, v)) throw Refusal("BIC of a symbolic value");
     return std::to_string(~v & (byte ? 0xFF : 0xFFFF));
   }
 
@@ -1212,9 +1217,8 @@ class Translator {
   // arguments on the stack above the return address, past the words of the
   // frame (14 of the registers, DI and BP).
   std::string inFrameAt(const std::string& expr) const {
-    char* end = nullptr;
-    const long n = std::strtol(expr.c_str(), &end, 0);
-    if (end == expr.c_str() || *end != 0) throw Refusal("a symbolic offset from the stack pointer");
+    long n;
+    if (!numberIn(expr, n)) throw Refusal("a symbolic offset from the stack pointer");
     const long locals = frame_->locals, above = locals + frame_->saves + 2;
     if (n >= 0 && n < locals) return std::to_string(n - locals) + "(%bp)";
     if (n >= above) return std::to_string(n - above + 20) + "(%bp)";
