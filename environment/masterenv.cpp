@@ -144,7 +144,7 @@ uint16_t getOp(EnvBlock& e) {
   return 0;
 }
 
-uint16_t setOp(EnvBlock& e) { return blockops::setIn(e, *request.name, *request.value); }
+uint16_t setOp(EnvBlock& e) { return blockops::blockSet(e, *request.name, *request.value); }
 
 uint16_t dumpOp(EnvBlock& e) {
   blockops::blockDump(e, *request.out);
@@ -281,9 +281,7 @@ ST255 blockGet(EnvBlock& e, ST255 search) {
   return search;
 }
 
-bool blockSet(EnvBlock& e, ST255 search, const ST255& value) { return setIn(e, search, value); }
-
-bool setIn(EnvBlock& e, const ST255& name, const ST255& value) {
+bool blockSet(EnvBlock& e, const ST255& name, const ST255& value) {
   ST255 search = name;
   if (search.empty() || !normalise(search)) return false;
   // Only the closing "=" may stand in the name, after at least one other

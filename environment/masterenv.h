@@ -73,11 +73,8 @@ ST255 blockGet(EnvBlock& e, ST255 search);
 // false when the string does not fit, the name is empty or unusable (a
 // zero byte, or an "=" before its end), the value holds a zero byte, or the
 // block has no closing empty string.
-bool blockSet(EnvBlock& e, ST255 search, const ST255& value);
+bool blockSet(EnvBlock& e, const ST255& name, const ST255& value);
 void blockDump(EnvBlock& e, TextChannel& out);
-
-// blockSet with a name it does not change.
-bool setIn(EnvBlock& e, const ST255& name, const ST255& value);
 
 }  // namespace blockops
 
