@@ -7,6 +7,14 @@
 
 namespace kestrix {
 
+// The characters of `text` before its zero byte, for tables built at
+// compile time.
+constexpr unsigned textLength(const char* text) {
+  unsigned n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
 // `c` with the letters a to z made upper case; nothing else changes.
 constexpr char upcased(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

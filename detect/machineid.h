@@ -23,12 +23,6 @@ struct PackedTexts {
   uint8_t bytes[Count + Size];
 };
 
-constexpr unsigned textLength(const char* t) {
-  unsigned n = 0;
-  while (t[n] != 0) ++n;
-  return n;
-}
-
 // The first of texts[0] to texts[i] that reads as texts[i] does.
 constexpr unsigned firstAlike(const char* const* texts, unsigned i) {
   for (unsigned k = 0;; ++k) {

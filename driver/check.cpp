@@ -192,15 +192,10 @@ static_assert(rulesAsScanned(), "a rule CHECK does not find");
 
 // The messages of the rules from DRVD on, one after the other, each ended by
 // a zero (the drives share the first).
-constexpr unsigned endOf(const char* s) {
-  unsigned n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
 constexpr unsigned kFirstOwnMsg = at(Chain::kDriveD);
 constexpr unsigned textSize() {
   unsigned n = 0;
-  for (unsigned r = kFirstOwnMsg; r < kRuleCount; ++r) n += endOf(kRules[r].msg) + 1;
+  for (unsigned r = kFirstOwnMsg; r < kRuleCount; ++r) n += textLength(kRules[r].msg) + 1;
   return n;
 }
 struct ConflictText {
