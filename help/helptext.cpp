@@ -26,14 +26,14 @@ HelpReader::HelpReader(char* text) : to_(text), line_(text), end_(text + kHelpTe
 // with no code stay unset: the coded text never looks them up.
 template <unsigned Bits>
 void HelpReader::build(Table<Bits>& t, const uint8_t* code) {
-  uint8_t* entry = t.symbol;
+  uint8_t* entry = t.entries;
   const uint8_t* count = code;
   const uint8_t* symbol = code + kMaxBits;
   unsigned len = 1;
   for (unsigned span = 1u << (Bits - 1); span > 0; span >>= 1, ++len) {
     for (unsigned k = *count++; k > 0; --k) {
       __builtin_memset(entry, *symbol++, span);
-      __builtin_memset(entry + sizeof t.symbol, static_cast<int>(len), span);
+      __builtin_memset(entry + Table<Bits>::kSize, static_cast<int>(len), span);
       entry += span;
     }
   }
@@ -63,8 +63,8 @@ template <unsigned Bits>
 inline unsigned HelpReader::decode(uint16_t& at, const Table<Bits>& t) {
   static_assert(Bits == 8, "codes of up to 8 bits");
   const unsigned i = peek(at);
-  at = static_cast<uint16_t>(at + t.length[i]);
-  return t.symbol[i];
+  at = static_cast<uint16_t>(at + t.length(i));
+  return t.symbol(i);
 }
 
 // Unpacks symbols until the text reaches at least `stop`. The cursor and

@@ -35,11 +35,14 @@ class HelpReader {
 
  private:
   // A code's symbols, of up to `Bits` bits, and their lengths, looked up by
-  // the next `Bits` bits of the text.
+  // the next `Bits` bits of the text: one array, the lengths kSize bytes
+  // behind the symbols, so that one pointer fills both.
   template <unsigned Bits>
   struct Table {
-    uint8_t symbol[1u << Bits];
-    uint8_t length[1u << Bits];
+    static constexpr unsigned kSize = 1u << Bits;
+    uint8_t entries[2 * kSize];
+    uint8_t symbol(unsigned i) const { return entries[i]; }
+    uint8_t length(unsigned i) const { return entries[kSize + i]; }
   };
   template <unsigned Bits>
   [[gnu::noinline]] static void build(Table<Bits>& t, const uint8_t* code);
